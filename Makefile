@@ -8,8 +8,12 @@ PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
 run: build
 	cd $(BUILD_DIR) && ./solitaire
 
+# The whole suite, then the tests without a display once more under AddressSanitizer.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=Debug -DQEN_SANITIZE=ON
+	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
+	cd $(BUILD_DIR)-asan && ctest --output-on-failure -j $(JOBS) -LE window
 
 build: deps
 	cmake -S . -B $(BUILD_DIR)

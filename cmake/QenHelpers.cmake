@@ -17,21 +17,25 @@ endfunction()
 # NO_MAIN: the test brings its own main().
 function(qen_test name)
   cmake_parse_arguments(ARG "WINDOW;NO_MAIN" "" "SOURCES;LINKS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
+  target_compile_definitions(${name} PRIVATE QEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
   if(NOT ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  set(env "QEN_NO_MESSAGE_BOX=1;ALSOFT_DRIVERS=null;QEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_WINDOW)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with-display.sh $<TARGET_FILE:${name}>
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS "window;${ARG_LABELS}" ENVIRONMENT "${env}"
-      TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES LABELS "window;${ARG_LABELS}" TIMEOUT 300)
   else()
+    # The discovery script flattens property lists, so one label each.
+    set(label unit)
+    if(ARG_LABELS)
+      list(GET ARG_LABELS 0 label)
+    endif()
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}" TIMEOUT 120)
+      PROPERTIES LABELS ${label} TIMEOUT 120)
   endif()
 endfunction()

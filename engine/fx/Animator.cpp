@@ -1,0 +1,363 @@
+#include "engine/fx/Animator.h"
+
+#include "engine/platform/Application.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/Message.h"
+
+#include <cmath>
+
+using QEN::QC_BASE;
+
+namespace
+{
+// Message-driven animators sort first and are never asked to draw.
+void InitAnimator(QC_BASE& animator, const char* name)
+{
+    animator.name = name;
+    animator.sortKey = 3.4e38f;
+    animator.drawGroup = 0;
+}
+
+QCCallback EmptyCallback()
+{
+    return QCCallback(nullptr, nullptr, 0);
+}
+
+void Fire(const QCCallback& callback)
+{
+    QCCallback::Invoke(&callback, 0);
+}
+
+// MSG_SET_COMPLETION_EVENT: param is a QCCallback*, copied; null clears.
+void ReplaceCallback(QCCallback& callback, intptr_t param)
+{
+    const QCCallback* given = reinterpret_cast<const QCCallback*>(param);
+    callback = given ? *given : EmptyCallback();
+}
+
+QS_VECTOR3 LerpUnclamped(const QS_VECTOR3& a, const QS_VECTOR3& b, float t)
+{
+    return QS_VECTOR3(Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t));
+}
+
+uint8_t ColorChannel(int32_t delta, float elapsed, float time, uint8_t start)
+{
+    return uint8_t(int32_t(float(delta) * elapsed / time + float(start)) & 0xFF);
+}
+} // namespace
+
+namespace QEN
+{
+QC_BOT_MOVE::QC_BOT_MOVE(QS_TRANSFORM3* target, float time, const QS_VECTOR3& end, float delay)
+    : m_target(target), m_end(end), m_delay(delay), m_duration(time == 0.0f ? 1.0f : time),
+      m_inverse(1.0f / m_duration), m_completion(EmptyCallback())
+{
+    InitAnimator(*this, "bot_move");
+    if (m_delay <= 0.0f && m_target)
+        m_start = m_target->position;
+}
+
+void QC_BOT_MOVE::Finish()
+{
+    m_elapsed = m_duration + 1.0f;
+    if (m_target)
+    {
+        m_target->position = m_end;
+        m_target = nullptr;
+    }
+    m_done = true;
+    Fire(m_completion);
+}
+
+int32_t QC_BOT_MOVE::HandleMessage(int32_t message, float, float, float, intptr_t param)
+{
+    switch (message)
+    {
+    case MSG_TICK:
+    {
+        if (m_done)
+            return MSG_FINISHED;
+        const float dt = QCApplication::FrameDelta;
+        if (m_delay > 0.0f)
+        {
+            m_delay -= dt;
+            if (m_delay <= 0.0f && m_target)
+                m_start = m_target->position;
+            return 0;
+        }
+        // A negative time finishes at once on the end point.
+        if (m_duration > 0.0f && m_elapsed <= m_duration)
+        {
+            if (m_target)
+                m_target->position = LerpVector3(m_start, m_end, Clamp(m_elapsed * m_inverse, 0.0f, 1.0f));
+            m_elapsed += dt;
+            return 0;
+        }
+        Finish();
+        return MSG_FINISHED;
+    }
+    case MSG_SET_COMPLETION_EVENT:
+        ReplaceCallback(m_completion, param);
+        return 0;
+    case MSG_SKIP:
+        if (!m_done)
+            Finish();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+QC_BOT_COLOR::QC_BOT_COLOR(QC_MESH* target, float time, QS_COLOR end, float delay)
+    : m_target(target), m_end(end), m_time(time), m_remaining(time), m_delay(delay), m_completion(EmptyCallback())
+{
+    InitAnimator(*this, "bot_color");
+    if (m_delay <= 0.0f)
+        TakeStartColor();
+}
+
+void QC_BOT_COLOR::TakeStartColor()
+{
+    if (m_target)
+        m_start = m_target->GetColor();
+    m_deltaRed = int32_t(m_end.r) - m_start.r;
+    m_deltaGreen = int32_t(m_end.g) - m_start.g;
+    m_deltaBlue = int32_t(m_end.b) - m_start.b;
+    m_deltaAlpha = int32_t(m_end.a) - m_start.a;
+}
+
+void QC_BOT_COLOR::Finish()
+{
+    m_remaining = 0.0f;
+    if (m_target)
+        m_target->SetColor(m_end);
+    m_done = true;
+    Fire(m_completion);
+}
+
+int32_t QC_BOT_COLOR::HandleMessage(int32_t message, float, float, float, intptr_t param)
+{
+    switch (message)
+    {
+    case MSG_TICK:
+    {
+        if (m_done)
+            return MSG_FINISHED;
+        const float dt = QCApplication::FrameDelta;
+        if (m_delay > 0.0f)
+        {
+            m_delay -= dt;
+            if (m_delay <= 0.0f)
+                TakeStartColor();
+            return 0;
+        }
+        if (m_remaining > 0.0f)
+        {
+            if (m_target)
+            {
+                m_target->SetColor(QS_COLOR(ColorChannel(m_deltaAlpha, m_elapsed, m_time, m_start.a),
+                                            ColorChannel(m_deltaRed, m_elapsed, m_time, m_start.r),
+                                            ColorChannel(m_deltaGreen, m_elapsed, m_time, m_start.g),
+                                            ColorChannel(m_deltaBlue, m_elapsed, m_time, m_start.b)));
+            }
+            m_elapsed += dt;
+            m_remaining -= dt;
+            return 0;
+        }
+        Finish();
+        return MSG_FINISHED;
+    }
+    case MSG_SET_COMPLETION_EVENT:
+        ReplaceCallback(m_completion, param);
+        return 0;
+    case MSG_SKIP:
+        if (!m_done)
+            Finish();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+QC_BOT_SLEEP::QC_BOT_SLEEP(float* target, const QCCallback* completion, float time, float value)
+    : m_target(target), m_value(value), m_remaining(time), m_completion(completion ? *completion : EmptyCallback())
+{
+    InitAnimator(*this, "bot_sleep");
+}
+
+void QC_BOT_SLEEP::Finish()
+{
+    m_remaining = 0.0f;
+    if (m_target)
+        *m_target = m_value;
+    m_done = true;
+    Fire(m_completion);
+}
+
+int32_t QC_BOT_SLEEP::HandleMessage(int32_t message, float, float, float, intptr_t param)
+{
+    switch (message)
+    {
+    case MSG_TICK:
+        if (m_done)
+            return MSG_FINISHED;
+        m_remaining -= QCApplication::FrameDelta;
+        if (m_remaining > 0.0f)
+            return 0;
+        Finish();
+        return MSG_FINISHED;
+    case MSG_SET_COMPLETION_EVENT:
+        ReplaceCallback(m_completion, param);
+        return 0;
+    case MSG_SKIP:
+        if (!m_done)
+            Finish();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+QC_BOT_TRANSFORM::QC_BOT_TRANSFORM(QS_TRANSFORM3* target, const QS_TRANSFORM3& end, float time, float delay)
+    : m_target(target), m_end(end.GetAbsolute()), m_delay(delay), m_duration(time), m_startCallback(EmptyCallback()),
+      m_finishCallback(EmptyCallback())
+{
+    InitAnimator(*this, "bot_transform");
+    if (m_delay <= 0.0f && m_target)
+        m_start = *m_target;
+}
+
+void QC_BOT_TRANSFORM::SetStartCallback(const QCCallback& callback)
+{
+    m_startCallback = callback;
+    if (m_delay <= 0.0f && !m_done)
+        Fire(m_startCallback);
+}
+
+void QC_BOT_TRANSFORM::SetFinishCallback(const QCCallback& callback)
+{
+    m_finishCallback = callback;
+}
+
+void QC_BOT_TRANSFORM::Apply(float t)
+{
+    if (!m_target)
+        return;
+    m_target->position = LerpUnclamped(m_start.position, m_end.position, t);
+    m_target->scale = LerpUnclamped(m_start.scale, m_end.scale, t);
+    m_target->rotation = LerpUnclamped(m_start.rotation, m_end.rotation, t);
+    m_target->hotSpot = LerpUnclamped(m_start.hotSpot, m_end.hotSpot, t);
+}
+
+void QC_BOT_TRANSFORM::Finish()
+{
+    m_done = true;
+    if (!m_target)
+        return;
+    m_target->hotSpot = m_end.hotSpot;
+    m_target->position = m_end.position;
+    m_target->rotation = m_end.rotation;
+    m_target->scale = m_end.scale;
+    m_target = nullptr;
+    Fire(m_finishCallback);
+    m_elapsed = m_duration + 1.0f;
+}
+
+int32_t QC_BOT_TRANSFORM::HandleMessage(int32_t message, float, float, float, intptr_t param)
+{
+    switch (message)
+    {
+    case MSG_TICK:
+    {
+        if (m_done)
+            return MSG_FINISHED;
+        const float dt = QCApplication::FrameDelta;
+        if (m_delay > 0.0f)
+        {
+            m_delay -= dt;
+            if (m_delay <= 0.0f)
+            {
+                if (m_target)
+                    m_start = *m_target;
+                Fire(m_startCallback);
+            }
+            return 0;
+        }
+        m_elapsed += dt;
+        // A duration of 0 ends here: elapsed / duration would be no number with a frame time of 0.
+        if (m_duration > 0.0f && m_elapsed <= m_duration)
+        {
+            Apply(m_elapsed / m_duration);
+            return 0;
+        }
+        Finish();
+        return MSG_FINISHED;
+    }
+    case MSG_SET_COMPLETION_EVENT:
+        ReplaceCallback(m_finishCallback, param);
+        return 0;
+    case MSG_SKIP:
+        if (!m_done)
+            Finish();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+QC_BOT_SWING::QC_BOT_SWING(float* target, float amplitude, float period, float damping)
+    : m_rest(target ? *target : 0.0f), m_target(target), m_period(period), m_damping(damping),
+      m_speed(period != 0.0f ? amplitude / period : 0.0f)
+{
+    InitAnimator(*this, "bot_swing");
+}
+
+void QC_BOT_SWING::Restore()
+{
+    if (m_target)
+        *m_target = m_rest;
+}
+
+int32_t QC_BOT_SWING::HandleMessage(int32_t message, float, float, float, intptr_t)
+{
+    if (message == MSG_SKIP)
+    {
+        m_speed = 0.0f;
+        Restore();
+        return 0;
+    }
+    if (message != MSG_TICK)
+        return 0;
+    if (m_speed <= 0.0f)
+    {
+        Restore();
+        return MSG_FINISHED;
+    }
+    const float dt = QCApplication::FrameDelta;
+    m_elapsed += dt;
+    if (m_target)
+        *m_target += std::cos(m_elapsed / m_period) * m_speed * dt;
+    m_speed -= m_damping * dt;
+    return 0;
+}
+} // namespace QEN
+
+QC_BASE* CreateBotColor(QEN::QC_MESH* target, float time, QS_COLOR end, float delay)
+{
+    return new QEN::QC_BOT_COLOR(target, time, end, delay);
+}
+
+QC_BASE* CreateBotMove(QS_TRANSFORM3* target, float time, float x, float y, float z, float delay)
+{
+    return new QEN::QC_BOT_MOVE(target, time, QS_VECTOR3(x, y, z), delay);
+}
+
+QC_BASE* CreateBotSleep(float* target, const QCCallback* completion, float time, float value)
+{
+    return new QEN::QC_BOT_SLEEP(target, completion, time, value);
+}
+
+QC_BASE* CreateBotTransform(QS_TRANSFORM3* target, const QS_TRANSFORM3& end, float time, float delay)
+{
+    return new QEN::QC_BOT_TRANSFORM(target, end, time, delay);
+}
