@@ -117,6 +117,10 @@ int32_t QCMainWindow::Create(std::string title)
 {
     if (!sVideoReady || m_handle)
         return 1;
+    // On X11 the frame buffer's depth and stencil are fixed when the window is made.
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, m_width,
                                           m_height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window)
