@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the bundled GUI and title textures as RGBA PNG files (standard library only).
 
-usage: make-textures.py OUT_FOLDER  -- writes gui/*.png and title/*.png below OUT_FOLDER.
+usage: make-textures.py OUT_FOLDER  -- writes gui/*.png, title/*.png and other/*.png below OUT_FOLDER.
 """
 import math
 import os
@@ -69,6 +69,19 @@ def logo(x, y, size=64):
     return (210, 30, 40, 255)
 
 
+def cursor(x, y, size=32):
+    # An arrow pointer whose tip is the top-left pixel: white with a black outline.
+    def inside(px, py):
+        head = py <= 17 and 0 <= px <= py * 0.7 and px + 0.42 * py <= 19
+        tail = 11 <= py <= 24 and abs((px - 4) - (py - 11) * 0.45) <= 2.2
+        return head or tail
+
+    if not inside(x, y):
+        return (0, 0, 0, 0)
+    edge = not all(inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+    return (0, 0, 0, 255) if edge else (255, 255, 255, 255)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -77,6 +90,7 @@ def main():
     write_png(os.path.join(out, "gui", "panel.png"), 128, 128, panel)
     write_png(os.path.join(out, "title", "title_background.png"), 256, 192, title_background)
     write_png(os.path.join(out, "title", "logo.png"), 64, 64, logo)
+    write_png(os.path.join(out, "other", "cursor.png"), 32, 32, cursor)
 
 
 if __name__ == "__main__":

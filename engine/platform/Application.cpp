@@ -1,6 +1,10 @@
 #include "engine/platform/Application.h"
 
+#include "engine/platform/Thread.h"
+
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 QS_APP_SETTINGS::QS_APP_SETTINGS()
     : fullScreen(0), desktopSizedBackBuffer(0), running(0), title("Qenbrook Game"), shortName("Qenbrook"),
@@ -43,5 +47,18 @@ QCEntryPoint::QCEntryPoint(QCCallback::Function entry, const char*, const char*)
 
 int32_t DefaultQuit(intptr_t)
 {
-    std::exit(-100500);
+    ExitProgram(-100500);
+}
+
+void ExitProgram(int32_t code)
+{
+    bool othersRunning = false;
+    for (const QCThread* thread : QCThread::List())
+        othersRunning = othersRunning || thread->GetExitCode() == QCThread::kStillActive;
+    if (!othersRunning)
+        std::exit(code);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

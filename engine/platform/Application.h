@@ -38,6 +38,23 @@ public:
 
     QS_APP_SETTINGS settings;
 
+    // Start-up: the engine singletons in order, then the init slot, whose result it answers (negative: failed).
+    int32_t Initialize(const std::string& title);
+    // Sound thread, main loop, shutdown slot.
+    void Run();
+    // Stops the engine threads, deletes the engine singletons and frees the engine-owned slots; 1.
+    int32_t Shutdown();
+    // Nothing when all four equal the settings; else stores them and applies them to the window, then the renderer.
+    void SetVideoMode(int32_t width, int32_t height, bool fullScreen, bool desktopSized);
+    // The loop steps: an update tick unless the limiter holds it back, and a frame when the render limit allows.
+    void UpdateTick();
+    bool LimitUpdateRate();
+    void RenderFrame();
+    // One loop pass: 1, or -109 when not running or stopped by the tick.
+    int32_t RunOneFrame();
+    // One reference of the resource whose loaded object this is goes back to the repository; 0.
+    static int32_t ReleaseResource(intptr_t loadedObject);
+
     // Slots, all null at program start; invoked through QCCallback::Invoke.
     static QCCallback* EntryCallback;
     static QCCallback* InitCallback;
@@ -85,3 +102,6 @@ public:
 
 // Ends the process with exit code -100500.
 int32_t DefaultQuit(intptr_t argument);
+// Ends the process with the code. While other threads still run, no static destructor may run under them:
+// the streams are flushed and the process ends at once.
+[[noreturn]] void ExitProgram(int32_t code);

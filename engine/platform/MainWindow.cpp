@@ -59,6 +59,15 @@ void InitVideo()
         std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
         return;
     }
+    // Without a display SDL falls back to drivers that show nothing; only a caller that names them gets them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    {
+        std::fprintf(stderr, "SDL video: no display is available\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
     sVideoReady = true;
 }
 

@@ -386,9 +386,5 @@ void EnsureXmlLoaded(const pugi::xml_document* document, const std::string& path
     std::string text = "Ошибка загрузки \"" + path + "\".\n" +
                        "Файл не найден или ошибка синтаксиса. Например: не закрыт какой-либо узел";
     QCMainWindow::ShowMessageBox(path.c_str(), text.c_str());
-    // Static destructors must not run while other threads still use the engine.
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(-1);
+    ExitProgram(-1);
 }

@@ -1,6 +1,7 @@
 #include "engine/scene/Font.h"
 
 #include "engine/platform/Text.h"
+#include "engine/render/Transform.h"
 
 #include <pugixml.hpp>
 
@@ -26,4 +27,13 @@ QS_FONT_CHAR ReadFontChar(const pugi::xml_node& element)
     c.yOffset = ReadFontInt(element, "yoffset");
     c.xAdvance = ReadFontInt(element, "xadvance");
     return c;
+}
+
+QS_RENDER_STATE GlyphRenderState(QS_RENDER_STATE state, const QS_TRANSFORM3& absolute)
+{
+    const bool oneToOne = absolute.scale.x == 1.0f && absolute.scale.y == 1.0f && absolute.rotation.x == 0.0f &&
+                          absolute.rotation.y == 0.0f && absolute.rotation.z == 0.0f;
+    if (oneToOne)
+        state.SetFilter(QS_RENDER_STATE::FILTER_POINT);
+    return state;
 }

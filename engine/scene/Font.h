@@ -1,7 +1,11 @@
 // The character records of a BMFont XML description, read alike by the text mesh and the simple text.
 #pragma once
 
+#include "engine/render/Mesh.h"
+
 #include <cstdint>
+
+struct QS_TRANSFORM3;
 
 namespace pugi
 {
@@ -25,3 +29,7 @@ QS_FONT_CHAR ReadFontChar(const pugi::xml_node& element);
 // A decimal attribute ("C" locale), 0 when absent or not a number.
 int32_t ReadFontInt(const pugi::xml_node& element, const char* name);
 uint32_t ReadFontUInt(const pugi::xml_node& element, const char* name);
+
+// The state glyphs are drawn with: the given one, but with point sampling while the text is placed unturned and
+// unscaled, one texel per pixel, where a filter could only blur it.
+QS_RENDER_STATE GlyphRenderState(QS_RENDER_STATE state, const QS_TRANSFORM3& absolute);

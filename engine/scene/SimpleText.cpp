@@ -86,8 +86,9 @@ void QCSimpleText::DrawText(int32_t x, int32_t y, const wchar_t* text)
             pen = 0.0f;
             continue;
         }
-        const int32_t advance = DrawGlyph(static_cast<int32_t>(*text), static_cast<int32_t>(static_cast<float>(x) + pen),
-                                          (m_lineHeight + m_lineSpacing) * line + y);
+        const int32_t advance =
+            DrawGlyph(static_cast<int32_t>(*text), static_cast<int32_t>(static_cast<float>(x) + pen),
+                      (m_lineHeight + m_lineSpacing) * line + y);
         if (advance != 0)
             pen += static_cast<float>(m_spacing + advance) * scaleX;
     }
@@ -111,9 +112,12 @@ int32_t QCSimpleText::DrawGlyph(int32_t character, int32_t x, int32_t y)
     if (m_quad && m_quad->transform)
     {
         const float scaleY = m_quad->transform->scale.y;
+        const QS_RENDER_STATE own = m_quad->renderState;
+        m_quad->renderState = GlyphRenderState(own, m_quad->transform->GetAbsolute());
         m_quad->DrawRegion(static_cast<float>(x + glyph->xOffset), static_cast<float>(y) + glyph->yOffset * scaleY,
                            glyph->u1, glyph->v1, glyph->u2, glyph->v2, static_cast<float>(glyph->width),
                            static_cast<float>(glyph->height));
+        m_quad->renderState = own;
     }
     return glyph->xAdvance;
 }
@@ -128,7 +132,8 @@ int32_t QCSimpleText::GetLineWidth(const wchar_t* text) const
     {
         const Glyph* glyph = FindGlyph(static_cast<int32_t>(*text));
         if (glyph != nullptr && glyph->xAdvance > 0)
-            width = static_cast<int32_t>(static_cast<float>(width) + static_cast<float>(m_spacing + glyph->xAdvance) * scaleX);
+            width = static_cast<int32_t>(static_cast<float>(width) +
+                                         static_cast<float>(m_spacing + glyph->xAdvance) * scaleX);
     }
     return width;
 }

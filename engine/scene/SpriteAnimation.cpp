@@ -118,7 +118,8 @@ void G_ANIMATION::SetGrid(int32_t cols, int32_t rows)
     m_cellWidth = 1.0f / static_cast<float>(m_grid.x);
     m_cellHeight = 1.0f / static_cast<float>(m_grid.y);
     if ((m_grid.x != 1 || m_grid.y != 1) && texture != nullptr)
-        SetSize(static_cast<float>(texture->GetWidth() / m_grid.x), static_cast<float>(texture->GetHeight() / m_grid.y));
+        SetSize(static_cast<float>(texture->GetWidth() / m_grid.x),
+                static_cast<float>(texture->GetHeight() / m_grid.y));
 }
 
 void G_ANIMATION::SetFrameCount(int32_t count)

@@ -265,9 +265,10 @@ void QCTextMesh::DrawFormattedV(float x, float y, const wchar_t* format, va_list
     m_transform.SetPosition(x, y, 0.0f);
     if (QEN::gRenderer == nullptr)
         return;
-    QEN::gRenderer->SetWorldTransform(m_transform.GetAbsolute());
-    QEN::gRenderer->DrawPrimitives(m_vertices.data(), m_texture, m_renderState, quads * 4, m_indices.data(),
-                                   quads * 6);
+    const QS_TRANSFORM3 absolute = m_transform.GetAbsolute();
+    QEN::gRenderer->SetWorldTransform(absolute);
+    QEN::gRenderer->DrawPrimitives(m_vertices.data(), m_texture, GlyphRenderState(m_renderState, absolute), quads * 4,
+                                   m_indices.data(), quads * 6);
 }
 
 void QS_FONT_STYLE::Load(const pugi::xml_node& element, QCFontRegistry* registry)

@@ -3,6 +3,7 @@
 // signs and a few typographic marks, with the font's kerning pairs.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <pugixml.hpp>
@@ -43,8 +44,8 @@ std::vector<uint32_t> CharacterSet()
     for (uint32_t c = 0xA0; c <= 0xFF; ++c)
         if (c != 0xAD)
             codes.push_back(c);
-    const uint32_t extra[] = {0x152, 0x153, 0x178, 0x2013, 0x2014, 0x2018, 0x2019, 0x201C,
-                              0x201D, 0x2022, 0x2026, 0x20AC, 0x2122};
+    const uint32_t extra[] = {0x152,  0x153,  0x178,  0x2013, 0x2014, 0x2018, 0x2019,
+                              0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122};
     codes.insert(codes.end(), std::begin(extra), std::end(extra));
     return codes;
 }
@@ -138,9 +139,9 @@ bool SavePage(const std::vector<Glyph>& glyphs, int width, int height, const std
     for (const Glyph& glyph : glyphs)
         for (int row = 0; row < glyph.height; ++row)
         {
-            uint32_t* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(page->pixels) +
-                                                         (glyph.y + row) * page->pitch) +
-                             glyph.x;
+            uint32_t* line =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(page->pixels) + (glyph.y + row) * page->pitch) +
+                glyph.x;
             for (int col = 0; col < glyph.width; ++col)
                 line[col] = uint32_t(glyph.coverage[static_cast<size_t>(row) * glyph.width + col]) << 24 | 0xFFFFFFu;
         }

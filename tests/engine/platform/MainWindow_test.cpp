@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -168,4 +173,38 @@ TEST(PlatformServices, FixedDesktopAnswers)
     GetDesktopSize(&size);
     EXPECT_EQ(size.x, 1280);
     EXPECT_EQ(GetDesktopSize().y, 720);
+}
+
+TEST(PlatformServices, ShellOpenPassesThePathAsOneArgument)
+{
+    // A stand-in xdg-open that records its arguments, first on the search path.
+    char folder[] = "/tmp/qen-shellopen-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::string log = dir + "/arguments";
+    {
+        std::ofstream script(dir + "/xdg-open");
+        script << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << log << ".tmp' && mv '" << log << ".tmp' '" << log
+               << "'\n";
+    }
+    chmod((dir + "/xdg-open").c_str(), 0755);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+
+    const char* tricky = "/data/My Game; rm -rf $HOME `id` \"q\".txt";
+    EXPECT_TRUE(ShellOpen(tricky));
+    setenv("PATH", oldPath.c_str(), 1);
+
+    std::string recorded;
+    for (int i = 0; i < 500 && recorded.empty(); ++i)
+    {
+        std::ifstream in(log);
+        std::getline(in, recorded, '\0');
+        if (recorded.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(recorded, std::string("1|") + tricky + "|");
+    std::remove(log.c_str());
+    std::remove((dir + "/xdg-open").c_str());
+    rmdir(dir.c_str());
 }

@@ -218,8 +218,7 @@ TEST_F(WindowTest, KeysReachTheSlotsAsVirtualKeys)
     for (const Event& e : gEvents)
         if (e.kind == 'd' || e.kind == 'u')
             got.emplace_back(e.kind, e.code);
-    // Alt+X and F10 never go down; xdotool lets modifiers go first, so X goes up like a plain key, as it would
-    // on the original system.
+    // Alt+X and F10 never go down; xdotool lets modifiers go first, so X then goes up as a plain key.
     const std::vector<std::pair<char, intptr_t>> expected = {
         {'d', 0x41}, {'u', 0x41}, {'d', 16}, {'d', 0x42}, {'u', 16},   {'u', 0x42}, {'u', 0x58}, {'d', 13},
         {'u', 13},   {'d', 8},    {'u', 8},  {'d', 32},   {'u', 32},   {'d', 0x35}, {'u', 0x35}, {'d', 0x70},

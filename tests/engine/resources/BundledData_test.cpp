@@ -85,5 +85,9 @@ TEST_F(BundledData, LoadsThroughEveryPath)
         EXPECT_EQ(std::memcmp(data, c.signature, std::strlen(c.signature)), 0) << c.name;
         repository.ReleaseByName(c.name);
     }
-    EXPECT_EQ(repository.Purge(), 6) << "every entry of the four groups is unreferenced";
+    size_t entries = 0;
+    for (const char* group : {"data/share/main/other", "data/share/image/gui", "data/share/image/title", "data/en"})
+        entries += repository.FindGroup(group)->EntryCount();
+    EXPECT_GE(entries, 6u);
+    EXPECT_EQ(repository.Purge(), int(entries)) << "every entry of the four groups is unreferenced";
 }
