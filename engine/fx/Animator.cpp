@@ -48,94 +48,25 @@ uint8_t ColorChannel(int32_t delta, float elapsed, float time, uint8_t start)
 
 namespace QEN
 {
-QC_BOT_MOVE::QC_BOT_MOVE(QS_TRANSFORM3* target, float time, const QS_VECTOR3& end, float delay)
-    : m_target(target), m_end(end), m_delay(delay), m_duration(time == 0.0f ? 1.0f : time),
-      m_inverse(1.0f / m_duration), m_completion(EmptyCallback())
+QC_BOT_TIMED::QC_BOT_TIMED(const char* animatorName, float delay, const QCCallback* completion)
+    : m_completion(completion ? *completion : EmptyCallback()), m_delay(delay)
 {
-    InitAnimator(*this, "bot_move");
-    if (m_delay <= 0.0f && m_target)
-        m_start = m_target->position;
+    InitAnimator(*this, animatorName);
 }
 
-void QC_BOT_MOVE::Finish()
+bool QC_BOT_TIMED::IsRunning() const
 {
-    m_elapsed = m_duration + 1.0f;
-    if (m_target)
-    {
-        m_target->position = m_end;
-        m_target = nullptr;
-    }
+    return m_delay <= 0.0f && !m_done;
+}
+
+void QC_BOT_TIMED::Finish()
+{
     m_done = true;
-    Fire(m_completion);
+    if (OnFinish())
+        Fire(m_completion);
 }
 
-int32_t QC_BOT_MOVE::HandleMessage(int32_t message, float, float, float, intptr_t param)
-{
-    switch (message)
-    {
-    case MSG_TICK:
-    {
-        if (m_done)
-            return MSG_FINISHED;
-        const float dt = QCApplication::FrameDelta;
-        if (m_delay > 0.0f)
-        {
-            m_delay -= dt;
-            if (m_delay <= 0.0f && m_target)
-                m_start = m_target->position;
-            return 0;
-        }
-        // A negative time finishes at once on the end point.
-        if (m_duration > 0.0f && m_elapsed <= m_duration)
-        {
-            if (m_target)
-                m_target->position = LerpVector3(m_start, m_end, Clamp(m_elapsed * m_inverse, 0.0f, 1.0f));
-            m_elapsed += dt;
-            return 0;
-        }
-        Finish();
-        return MSG_FINISHED;
-    }
-    case MSG_SET_COMPLETION_EVENT:
-        ReplaceCallback(m_completion, param);
-        return 0;
-    case MSG_SKIP:
-        if (!m_done)
-            Finish();
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-QC_BOT_COLOR::QC_BOT_COLOR(QC_MESH* target, float time, QS_COLOR end, float delay)
-    : m_target(target), m_end(end), m_time(time), m_remaining(time), m_delay(delay), m_completion(EmptyCallback())
-{
-    InitAnimator(*this, "bot_color");
-    if (m_delay <= 0.0f)
-        TakeStartColor();
-}
-
-void QC_BOT_COLOR::TakeStartColor()
-{
-    if (m_target)
-        m_start = m_target->GetColor();
-    m_deltaRed = int32_t(m_end.r) - m_start.r;
-    m_deltaGreen = int32_t(m_end.g) - m_start.g;
-    m_deltaBlue = int32_t(m_end.b) - m_start.b;
-    m_deltaAlpha = int32_t(m_end.a) - m_start.a;
-}
-
-void QC_BOT_COLOR::Finish()
-{
-    m_remaining = 0.0f;
-    if (m_target)
-        m_target->SetColor(m_end);
-    m_done = true;
-    Fire(m_completion);
-}
-
-int32_t QC_BOT_COLOR::HandleMessage(int32_t message, float, float, float, intptr_t param)
+int32_t QC_BOT_TIMED::HandleMessage(int32_t message, float, float, float, intptr_t param)
 {
     switch (message)
     {
@@ -148,22 +79,11 @@ int32_t QC_BOT_COLOR::HandleMessage(int32_t message, float, float, float, intptr
         {
             m_delay -= dt;
             if (m_delay <= 0.0f)
-                TakeStartColor();
+                OnDelayEnded();
             return 0;
         }
-        if (m_remaining > 0.0f)
-        {
-            if (m_target)
-            {
-                m_target->SetColor(QS_COLOR(ColorChannel(m_deltaAlpha, m_elapsed, m_time, m_start.a),
-                                            ColorChannel(m_deltaRed, m_elapsed, m_time, m_start.r),
-                                            ColorChannel(m_deltaGreen, m_elapsed, m_time, m_start.g),
-                                            ColorChannel(m_deltaBlue, m_elapsed, m_time, m_start.b)));
-            }
-            m_elapsed += dt;
-            m_remaining -= dt;
+        if (Step(dt))
             return 0;
-        }
         Finish();
         return MSG_FINISHED;
     }
@@ -179,64 +99,143 @@ int32_t QC_BOT_COLOR::HandleMessage(int32_t message, float, float, float, intptr
     }
 }
 
-QC_BOT_SLEEP::QC_BOT_SLEEP(float* target, const QCCallback* completion, float time, float value)
-    : m_target(target), m_value(value), m_remaining(time), m_completion(completion ? *completion : EmptyCallback())
+QC_BOT_MOVE::QC_BOT_MOVE(QS_TRANSFORM3* target, float time, const QS_VECTOR3& end, float delay)
+    : QC_BOT_TIMED("bot_move", delay, nullptr), m_target(target), m_end(end), m_duration(time == 0.0f ? 1.0f : time),
+      m_inverse(1.0f / m_duration)
 {
-    InitAnimator(*this, "bot_sleep");
+    if (IsRunning())
+        OnDelayEnded();
 }
 
-void QC_BOT_SLEEP::Finish()
+void QC_BOT_MOVE::OnDelayEnded()
+{
+    if (m_target)
+        m_start = m_target->position;
+}
+
+bool QC_BOT_MOVE::Step(float frameTime)
+{
+    // A negative time finishes at once on the end point.
+    if (m_duration > 0.0f && m_elapsed <= m_duration)
+    {
+        if (m_target)
+            m_target->position = LerpVector3(m_start, m_end, Clamp(m_elapsed * m_inverse, 0.0f, 1.0f));
+        m_elapsed += frameTime;
+        return true;
+    }
+    return false;
+}
+
+bool QC_BOT_MOVE::OnFinish()
+{
+    m_elapsed = m_duration + 1.0f;
+    if (m_target)
+    {
+        m_target->position = m_end;
+        m_target = nullptr;
+    }
+    return true;
+}
+
+QC_BOT_COLOR::QC_BOT_COLOR(QC_MESH* target, float time, QS_COLOR end, float delay)
+    : QC_BOT_TIMED("bot_color", delay, nullptr), m_target(target), m_end(end), m_time(time), m_remaining(time)
+{
+    if (IsRunning())
+        OnDelayEnded();
+}
+
+void QC_BOT_COLOR::OnDelayEnded()
+{
+    if (m_target)
+        m_start = m_target->GetColor();
+    m_deltaRed = int32_t(m_end.r) - m_start.r;
+    m_deltaGreen = int32_t(m_end.g) - m_start.g;
+    m_deltaBlue = int32_t(m_end.b) - m_start.b;
+    m_deltaAlpha = int32_t(m_end.a) - m_start.a;
+}
+
+bool QC_BOT_COLOR::Step(float frameTime)
+{
+    if (m_remaining > 0.0f)
+    {
+        if (m_target)
+        {
+            m_target->SetColor(QS_COLOR(ColorChannel(m_deltaAlpha, m_elapsed, m_time, m_start.a),
+                                        ColorChannel(m_deltaRed, m_elapsed, m_time, m_start.r),
+                                        ColorChannel(m_deltaGreen, m_elapsed, m_time, m_start.g),
+                                        ColorChannel(m_deltaBlue, m_elapsed, m_time, m_start.b)));
+        }
+        m_elapsed += frameTime;
+        m_remaining -= frameTime;
+        return true;
+    }
+    return false;
+}
+
+bool QC_BOT_COLOR::OnFinish()
+{
+    m_remaining = 0.0f;
+    if (m_target)
+        m_target->SetColor(m_end);
+    return true;
+}
+
+QC_BOT_SLEEP::QC_BOT_SLEEP(float* target, const QCCallback* completion, float time, float value)
+    : QC_BOT_TIMED("bot_sleep", 0.0f, completion), m_target(target), m_value(value), m_remaining(time)
+{
+}
+
+bool QC_BOT_SLEEP::Step(float frameTime)
+{
+    m_remaining -= frameTime;
+    return m_remaining > 0.0f;
+}
+
+bool QC_BOT_SLEEP::OnFinish()
 {
     m_remaining = 0.0f;
     if (m_target)
         *m_target = m_value;
-    m_done = true;
-    Fire(m_completion);
-}
-
-int32_t QC_BOT_SLEEP::HandleMessage(int32_t message, float, float, float, intptr_t param)
-{
-    switch (message)
-    {
-    case MSG_TICK:
-        if (m_done)
-            return MSG_FINISHED;
-        m_remaining -= QCApplication::FrameDelta;
-        if (m_remaining > 0.0f)
-            return 0;
-        Finish();
-        return MSG_FINISHED;
-    case MSG_SET_COMPLETION_EVENT:
-        ReplaceCallback(m_completion, param);
-        return 0;
-    case MSG_SKIP:
-        if (!m_done)
-            Finish();
-        return 0;
-    default:
-        return 0;
-    }
+    return true;
 }
 
 QC_BOT_TRANSFORM::QC_BOT_TRANSFORM(QS_TRANSFORM3* target, const QS_TRANSFORM3& end, float time, float delay)
-    : m_target(target), m_end(end.GetAbsolute()), m_delay(delay), m_duration(time), m_startCallback(EmptyCallback()),
-      m_finishCallback(EmptyCallback())
+    : QC_BOT_TIMED("bot_transform", delay, nullptr), m_target(target), m_end(end.GetAbsolute()), m_duration(time),
+      m_startCallback(EmptyCallback())
 {
-    InitAnimator(*this, "bot_transform");
-    if (m_delay <= 0.0f && m_target)
-        m_start = *m_target;
+    if (IsRunning())
+        OnDelayEnded();
 }
 
 void QC_BOT_TRANSFORM::SetStartCallback(const QCCallback& callback)
 {
     m_startCallback = callback;
-    if (m_delay <= 0.0f && !m_done)
+    if (IsRunning())
         Fire(m_startCallback);
 }
 
 void QC_BOT_TRANSFORM::SetFinishCallback(const QCCallback& callback)
 {
-    m_finishCallback = callback;
+    m_completion = callback;
+}
+
+void QC_BOT_TRANSFORM::OnDelayEnded()
+{
+    if (m_target)
+        m_start = *m_target;
+    Fire(m_startCallback);
+}
+
+bool QC_BOT_TRANSFORM::Step(float frameTime)
+{
+    m_elapsed += frameTime;
+    // A duration of 0 ends here: elapsed / duration would be no number with a frame time of 0.
+    if (m_duration > 0.0f && m_elapsed <= m_duration)
+    {
+        Apply(m_elapsed / m_duration);
+        return true;
+    }
+    return false;
 }
 
 void QC_BOT_TRANSFORM::Apply(float t)
@@ -249,60 +248,17 @@ void QC_BOT_TRANSFORM::Apply(float t)
     m_target->hotSpot = LerpUnclamped(m_start.hotSpot, m_end.hotSpot, t);
 }
 
-void QC_BOT_TRANSFORM::Finish()
+bool QC_BOT_TRANSFORM::OnFinish()
 {
-    m_done = true;
     if (!m_target)
-        return;
+        return false;
     m_target->hotSpot = m_end.hotSpot;
     m_target->position = m_end.position;
     m_target->rotation = m_end.rotation;
     m_target->scale = m_end.scale;
     m_target = nullptr;
-    Fire(m_finishCallback);
     m_elapsed = m_duration + 1.0f;
-}
-
-int32_t QC_BOT_TRANSFORM::HandleMessage(int32_t message, float, float, float, intptr_t param)
-{
-    switch (message)
-    {
-    case MSG_TICK:
-    {
-        if (m_done)
-            return MSG_FINISHED;
-        const float dt = QCApplication::FrameDelta;
-        if (m_delay > 0.0f)
-        {
-            m_delay -= dt;
-            if (m_delay <= 0.0f)
-            {
-                if (m_target)
-                    m_start = *m_target;
-                Fire(m_startCallback);
-            }
-            return 0;
-        }
-        m_elapsed += dt;
-        // A duration of 0 ends here: elapsed / duration would be no number with a frame time of 0.
-        if (m_duration > 0.0f && m_elapsed <= m_duration)
-        {
-            Apply(m_elapsed / m_duration);
-            return 0;
-        }
-        Finish();
-        return MSG_FINISHED;
-    }
-    case MSG_SET_COMPLETION_EVENT:
-        ReplaceCallback(m_finishCallback, param);
-        return 0;
-    case MSG_SKIP:
-        if (!m_done)
-            Finish();
-        return 0;
-    default:
-        return 0;
-    }
+    return true;
 }
 
 QC_BOT_SWING::QC_BOT_SWING(float* target, float amplitude, float period, float damping)

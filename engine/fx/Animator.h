@@ -10,40 +10,68 @@ namespace QEN
 {
 class QC_MESH;
 
-// Moves a transform's position to an end point; starts from wherever the target is when the delay ends.
-class QC_BOT_MOVE : public QC_BASE
+// The message skeleton of the timed animators: start delay, done flag and completion callback.
+class QC_BOT_TIMED : public QC_BASE
 {
 public:
-    // A time of 0 or less puts the target on the end at its first moving tick.
-    QC_BOT_MOVE(QS_TRANSFORM3* target, float time, const QS_VECTOR3& end, float delay);
-
+    // MSG_TICK counts the delay down, then steps and finishes; MSG_SET_COMPLETION_EVENT replaces the completion;
+    // MSG_SKIP finishes at once.
     int32_t HandleMessage(int32_t message, float a, float b, float c, intptr_t param) override;
+
+protected:
+    // completion is copied; null for none.
+    QC_BOT_TIMED(const char* animatorName, float delay, const QCCallback* completion);
+
+    // Called in the tick in which the delay runs out.
+    virtual void OnDelayEnded() {}
+    // One tick after the delay: true to go on, false to finish.
+    virtual bool Step(float frameTime) = 0;
+    // Sets the end state; true to fire the completion.
+    virtual bool OnFinish() = 0;
+
+    // The delay is over and the animator has not finished.
+    bool IsRunning() const;
+
+    QCCallback m_completion;
 
 private:
     void Finish();
+
+    float m_delay;
+    bool m_done = false;
+};
+
+// Moves a transform's position to an end point; starts from wherever the target is when the delay ends.
+class QC_BOT_MOVE : public QC_BOT_TIMED
+{
+public:
+    // A time of 0 takes one second; a negative time puts the target on the end at its first moving tick.
+    QC_BOT_MOVE(QS_TRANSFORM3* target, float time, const QS_VECTOR3& end, float delay);
+
+private:
+    void OnDelayEnded() override;
+    bool Step(float frameTime) override;
+    bool OnFinish() override;
 
     QS_TRANSFORM3* m_target;
     QS_VECTOR3 m_start;
     QS_VECTOR3 m_end;
-    float m_delay;
     float m_elapsed = 0.0f;
     float m_duration;
     float m_inverse;
-    QCCallback m_completion;
-    bool m_done = false;
 };
 
 // Fades every vertex colour of a mesh to an end colour.
-class QC_BOT_COLOR : public QC_BASE
+class QC_BOT_COLOR : public QC_BOT_TIMED
 {
 public:
     QC_BOT_COLOR(QC_MESH* target, float time, QS_COLOR end, float delay);
 
-    int32_t HandleMessage(int32_t message, float a, float b, float c, intptr_t param) override;
-
 private:
-    void TakeStartColor();
-    void Finish();
+    // Takes the start colour and the channel deltas.
+    void OnDelayEnded() override;
+    bool Step(float frameTime) override;
+    bool OnFinish() override;
 
     QC_MESH* m_target;
     QS_COLOR m_end;
@@ -55,38 +83,30 @@ private:
     float m_elapsed = 0.0f;
     float m_time;
     float m_remaining;
-    float m_delay;
-    QCCallback m_completion;
-    bool m_done = false;
 };
 
 // Waits, then writes a value to its target (when it has one) and fires its completion.
-class QC_BOT_SLEEP : public QC_BASE
+class QC_BOT_SLEEP : public QC_BOT_TIMED
 {
 public:
     // completion is copied; null for none.
     QC_BOT_SLEEP(float* target, const QCCallback* completion, float time, float value);
 
-    int32_t HandleMessage(int32_t message, float a, float b, float c, intptr_t param) override;
-
 private:
-    void Finish();
+    bool Step(float frameTime) override;
+    bool OnFinish() override;
 
     float* m_target;
     float m_value;
     float m_remaining;
-    QCCallback m_completion;
-    bool m_done = false;
 };
 
 // Tweens hot spot, position, rotation and scale of a transform to an end transform; the parent stays.
-class QC_BOT_TRANSFORM : public QC_BASE
+class QC_BOT_TRANSFORM : public QC_BOT_TIMED
 {
 public:
     // The end is taken in its absolute form now. A time of 0 or less ends on the end at the first moving tick.
     QC_BOT_TRANSFORM(QS_TRANSFORM3* target, const QS_TRANSFORM3& end, float time, float delay);
-
-    int32_t HandleMessage(int32_t message, float a, float b, float c, intptr_t param) override;
 
     // Copied; fired when the delay runs out, or at once when it already has.
     void SetStartCallback(const QCCallback& callback);
@@ -94,18 +114,19 @@ public:
     void SetFinishCallback(const QCCallback& callback);
 
 private:
+    // Takes the start and fires the start callback.
+    void OnDelayEnded() override;
+    bool Step(float frameTime) override;
+    // The finish callback fires only while the target is held.
+    bool OnFinish() override;
     void Apply(float t);
-    void Finish();
 
     QS_TRANSFORM3* m_target;
     QS_TRANSFORM3 m_start;
     QS_TRANSFORM3 m_end;
-    float m_delay;
     float m_elapsed = 0.0f;
     float m_duration;
     QCCallback m_startCallback;
-    QCCallback m_finishCallback;
-    bool m_done = false;
 };
 
 // Swings a float around its rest value with a damped speed, then restores the rest value.

@@ -4,13 +4,14 @@
 #include "engine/platform/Globals.h"
 #include "engine/platform/MainWindow.h"
 #include "engine/platform/Text.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Transform.h"
 #include "engine/resources/FileSystem.h"
 #include "engine/resources/ResourceRepository.h"
 #include "engine/resources/SoundSets.h"
 #include "engine/resources/StringTable.h"
+#include "engine/scene/HotSpot.h"
+#include "engine/scene/Sprite.h"
 
 #include <pugixml.hpp>
 
@@ -30,7 +31,7 @@ const char kBackground[] = "data/share/image/title title_background.png";
 
 // What start-up loads itself until the loading screen and the game object exist.
 std::unique_ptr<QCSoundSets> sSoundSets;
-QCTexture* sBackground = nullptr;
+std::unique_ptr<QEN::G_SPRITE> sBackground;
 
 QCEntryPoint sEntryPoint(&GameEntry, "", "");
 
@@ -66,32 +67,6 @@ void SetWindowTitle()
     std::wstring title;
     strings.GetWideText(title, "windowtitle");
     QEN::gMainWindow->SetTitle(WideToUtf8(title).c_str());
-}
-
-// The title background over the whole screen.
-void DrawBackground()
-{
-    const QS_POINT& screen = QEN::gApplication->settings.screenSize;
-    const float w = static_cast<float>(screen.x);
-    const float h = static_cast<float>(screen.y);
-    QS_VERTEX vertices[4];
-    vertices[0].SetPosition(0.0f, 0.0f, 0.0f);
-    vertices[1].SetPosition(w, 0.0f, 0.0f);
-    vertices[2].SetPosition(w, h, 0.0f);
-    vertices[3].SetPosition(0.0f, h, 0.0f);
-    vertices[0].SetTexCoords(0.0f, 0.0f);
-    vertices[1].SetTexCoords(1.0f, 0.0f);
-    vertices[2].SetTexCoords(1.0f, 1.0f);
-    vertices[3].SetTexCoords(0.0f, 1.0f);
-    for (QS_VERTEX& vertex : vertices)
-        vertex.SetColor(0xFFFFFFFFu);
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-
-    QS_RENDER_STATE state(QS_RENDER_STATE::ALPHA_BLEND | QS_RENDER_STATE::TEXTURE | QS_RENDER_STATE::CAMERA_B);
-    state.SetFilter(QS_RENDER_STATE::FILTER_LINEAR);
-    state.SetPrimitive(QS_RENDER_STATE::TRIANGLES);
-    QEN::gRenderer->SetWorldTransform(QS_TRANSFORM3());
-    QEN::gRenderer->DrawPrimitives(vertices, sBackground, state, 4, indices, 6);
 }
 
 void FreeSlot(QCCallback*& slot)
@@ -143,7 +118,11 @@ int32_t GameInit(intptr_t)
     QEN::gRepository->AddGroup(kLanguageGroup, "");
     SetWindowTitle();
     LoadSounds();
-    sBackground = QEN::gRepository->GetTexture(kBackground);
+    // The title background stretched over the whole screen.
+    sBackground = std::make_unique<QEN::G_SPRITE>(kBackground);
+    sBackground->ReloadTexture();
+    sBackground->SetSize(static_cast<float>(settings.screenSize.x), static_cast<float>(settings.screenSize.y));
+    sBackground->SetHotSpot(HS_UL);
     return 1;
 }
 
@@ -151,7 +130,7 @@ int32_t GameRender(intptr_t)
 {
     if (sSoundSets)
         sSoundSets->Update();
-    DrawBackground();
+    sBackground->Draw();
     return 1;
 }
 
@@ -194,8 +173,7 @@ int32_t GameShutdown(intptr_t)
         sSoundSets->UnloadGroup("sounds");
         sSoundSets.reset();
     }
-    QEN::gRepository->ReleaseTexture(sBackground);
-    sBackground = nullptr;
+    sBackground.reset();
     QEN::gRepository->Purge();
     QEN::gRepository->RemoveGroup(kLanguageGroup);
 
