@@ -223,24 +223,27 @@ bool QCResourceRepository::LoadBytes(QCResource* resource)
     return result == 1 && resource->data != nullptr;
 }
 
-bool QCResourceRepository::LoadedAsOther(const QCResource* resource, int32_t kind, const std::string& name)
+QCResource* QCResourceRepository::FindToHandOut(const std::string& name, int32_t kind)
 {
-    if (!resource->loaded || resource->kind == kind)
-        return false;
-    std::fprintf(stderr, "%s: already loaded as another kind of resource\n", name.c_str());
-    return true;
+    QCResource* resource = FindResource(name);
+    if (!resource)
+    {
+        ReportMissing(name);
+        return nullptr;
+    }
+    if (resource->loaded && resource->kind != kind)
+    {
+        std::fprintf(stderr, "%s: already loaded as another kind of resource\n", name.c_str());
+        return nullptr;
+    }
+    return resource;
 }
 
 QCTexture* QCResourceRepository::GetTexture(const std::string& name)
 {
     Lock lock(m_mutex);
-    QCResource* resource = FindResource(name);
+    QCResource* resource = FindToHandOut(name, QCResource::KindTexture);
     if (!resource)
-    {
-        ReportMissing(name);
-        return DefaultTexture();
-    }
-    if (LoadedAsOther(resource, QCResource::KindTexture, name))
         return DefaultTexture();
     if (!resource->loaded)
     {
@@ -262,13 +265,8 @@ QCTexture* QCResourceRepository::GetTexture(const std::string& name)
 QCSound* QCResourceRepository::GetSound(const std::string& name, int32_t bufferCount, bool streamed)
 {
     Lock lock(m_mutex);
-    QCResource* resource = FindResource(name);
+    QCResource* resource = FindToHandOut(name, QCResource::KindSound);
     if (!resource)
-    {
-        ReportMissing(name);
-        return nullptr;
-    }
-    if (LoadedAsOther(resource, QCResource::KindSound, name))
         return nullptr;
     if (!resource->loaded)
     {
@@ -295,13 +293,8 @@ QCSound* QCResourceRepository::GetSound(const std::string& name, int32_t bufferC
 pugi::xml_document* QCResourceRepository::GetXmlDocument(const std::string& name)
 {
     Lock lock(m_mutex);
-    QCResource* resource = FindResource(name);
+    QCResource* resource = FindToHandOut(name, QCResource::KindXmlDocument);
     if (!resource)
-    {
-        ReportMissing(name);
-        return nullptr;
-    }
-    if (LoadedAsOther(resource, QCResource::KindXmlDocument, name))
         return nullptr;
     if (!resource->loaded)
     {
@@ -332,13 +325,8 @@ pugi::xml_document* QCResourceRepository::GetXmlDocument(const std::string& name
 void* QCResourceRepository::GetRawData(const std::string& name)
 {
     Lock lock(m_mutex);
-    QCResource* resource = FindResource(name);
+    QCResource* resource = FindToHandOut(name, QCResource::KindRawData);
     if (!resource)
-    {
-        ReportMissing(name);
-        return nullptr;
-    }
-    if (LoadedAsOther(resource, QCResource::KindRawData, name))
         return nullptr;
     if (!resource->loaded)
     {

@@ -62,8 +62,9 @@ private:
     QCResource* FindSingleName(const std::string& name);
     // Reads the resource's bytes; false when nothing could be read.
     bool LoadBytes(QCResource* resource);
-    // A resource loaded as one kind cannot be handed out as another.
-    bool LoadedAsOther(const QCResource* resource, int32_t kind, const std::string& name);
+    // The named resource to hand out as the given kind; null, said on standard error, when there is none or it is
+    // loaded as another kind.
+    QCResource* FindToHandOut(const std::string& name, int32_t kind);
 
     std::map<std::string, std::unique_ptr<QCResource>> m_main;
     std::list<std::unique_ptr<QCResourceGroup>> m_groups;

@@ -60,6 +60,20 @@ class SoundPlayTest : public SoundTest, public ::testing::WithParamInterface<Pla
 {
 };
 
+// Runs a check once per way of decoding, whole and chunked, each on a fresh session holding the one sound.
+template <typename Check> void ForEachDecoding(const Bytes& bytes, Check check)
+{
+    for (bool wholeDecoded : {true, false})
+    {
+        SCOPED_TRACE(wholeDecoded ? "whole" : "chunked");
+        WaveSession session;
+        ASSERT_EQ(1, session.InitResult());
+        QCSound* sound = session.Create(bytes, wholeDecoded);
+        ASSERT_NE(nullptr, sound);
+        check(session, sound);
+    }
+}
+
 // The short tone is mono at 22050 Hz, the long one stereo at 44100 Hz and exactly 11 chunks long: each plays for
 // its own length (format and rate are right), through to its last chunk, then stops by itself into silence.
 TEST_P(SoundPlayTest, PlaysItsWholeLengthOnceThenStops)
@@ -96,14 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Sounds, SoundPlayTest,
 TEST_F(SoundTest, EveryPlayStartsFromTheBeginning)
 {
     Bytes bytes = Fixture("tone-short.ogg");
-    for (bool wholeDecoded : {true, false})
+    const auto check = [](WaveSession& session, QCSound* sound)
     {
-        SCOPED_TRACE(wholeDecoded ? "whole" : "chunked");
-        WaveSession session;
-        ASSERT_EQ(1, session.InitResult());
-        QCSound* sound = session.Create(bytes, wholeDecoded);
-        ASSERT_NE(nullptr, sound);
-
         // Twice to its end, with a pause between.
         EXPECT_FALSE(sound->Play());
         EXPECT_TRUE(PumpUntilEnded(session.Manager(), *sound, 2.0));
@@ -127,20 +135,15 @@ TEST_F(SoundTest, EveryPlayStartsFromTheBeginning)
         EXPECT_NEAR(kShortSeconds, recording.bursts[0].Length(), kTolerance) << Describe(recording);
         EXPECT_NEAR(kShortSeconds, recording.bursts[1].Length(), kTolerance) << Describe(recording);
         EXPECT_NEAR(0.3 + kShortSeconds, recording.bursts[2].Length(), kTolerance) << Describe(recording);
-    }
+    };
+    ForEachDecoding(bytes, check);
 }
 
 TEST_F(SoundTest, StopSilencesItAtOnceAndFreesItsSource)
 {
     Bytes bytes = Fixture("tone-long.ogg");
-    for (bool wholeDecoded : {true, false})
+    const auto check = [](WaveSession& session, QCSound* sound)
     {
-        SCOPED_TRACE(wholeDecoded ? "whole" : "chunked");
-        WaveSession session;
-        ASSERT_EQ(1, session.InitResult());
-        QCSound* sound = session.Create(bytes, wholeDecoded);
-        ASSERT_NE(nullptr, sound);
-
         sound->Play();
         Pump(session.Manager(), 0.4);
         sound->Stop();
@@ -154,7 +157,8 @@ TEST_F(SoundTest, StopSilencesItAtOnceAndFreesItsSource)
         ASSERT_EQ(1u, recording.bursts.size()) << Describe(recording);
         EXPECT_NEAR(0.4, recording.bursts[0].Length(), kTolerance) << Describe(recording);
         EXPECT_LT(recording.bursts[0].end, recording.seconds - 0.4) << Describe(recording);
-    }
+    };
+    ForEachDecoding(bytes, check);
 }
 
 // The gain applies to the sound's source while it plays; without a source it is a no-op.
@@ -272,15 +276,12 @@ TEST_F(SoundTest, DamagedAudioEndsOnItsOwn)
         scrambled[i] = static_cast<unsigned char>(i * 31);
     for (const Bytes* bytes : {&truncated, &scrambled})
     {
-        for (bool wholeDecoded : {true, false})
+        const auto check = [](WaveSession& session, QCSound* sound)
         {
-            WaveSession session;
-            ASSERT_EQ(1, session.InitResult());
-            QCSound* sound = session.Create(*bytes, wholeDecoded);
-            ASSERT_NE(nullptr, sound);
             sound->Play();
             EXPECT_TRUE(PumpUntilEnded(session.Manager(), *sound, 4.0));
-        }
+        };
+        ForEachDecoding(*bytes, check);
     }
 }
 

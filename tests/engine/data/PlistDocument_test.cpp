@@ -11,34 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <unistd.h>
 
 using namespace plisttest;
 using QEN::gPlist;
 
 namespace
 {
-// The file system fixes its folders once per process, in the working directory of its first use.
-class BaseFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<TempDir>();
-        ASSERT_EQ(chdir((*m_dir / "").c_str()), 0);
-        QCFileSystem::Instance();
-    }
-    void TearDown() override
-    {
-        if (chdir("/") == 0)
-            m_dir.reset();
-    }
-
-private:
-    std::unique_ptr<TempDir> m_dir;
-};
-::testing::Environment* const gBaseFolder = ::testing::AddGlobalTestEnvironment(new BaseFolder);
+::testing::Environment* const gBaseFolder = ::testing::AddGlobalTestEnvironment(new testfiles::BaseFolder);
 
 const char kEditions[] = "<?xml version=\"1.0\"?><plist><dict>"
                          "<key>standard</key><dict><key>product</key><string>Pairs</string></dict>"

@@ -1,6 +1,8 @@
 // Fixture files, value builders and deep comparison shared by the property-list tests.
 #pragma once
 
+#include "tests/engine/resources/TestFiles.h"
+
 #include "engine/data/Any.h"
 
 #include <gtest/gtest.h>
@@ -9,21 +11,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace plisttest
 {
-using Bytes = std::vector<unsigned char>;
 using QEN::gAny;
 using QEN::gArray;
 using QEN::gData;
 using QEN::gDictionary;
+using testfiles::Bytes;
+using testfiles::ReadFile;
+using testfiles::TempDir;
+using testfiles::WriteFile;
 
 inline std::string FixturePath(const std::string& name)
 {
@@ -33,60 +36,21 @@ inline std::string FixturePath(const std::string& name)
 
 inline Bytes ReadFixture(const std::string& name)
 {
-    std::ifstream in(FixturePath(name), std::ios::binary);
-    EXPECT_TRUE(in.good()) << "missing fixture " << name;
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::ifstream(FixturePath(name)).good()) << "missing fixture " << name;
+    return ReadFile(FixturePath(name));
 }
 
 // Our writer's fixtures are remade with QEN_WRITE_FIXTURES=1 (then checked with tools/plist_fixtures.py check).
 inline void WriteFixtureIfAsked(const std::string& name, const Bytes& bytes)
 {
-    if (!std::getenv("QEN_WRITE_FIXTURES"))
-        return;
-    std::ofstream out(FixturePath(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (std::getenv("QEN_WRITE_FIXTURES"))
+        WriteFile(FixturePath(name), bytes);
 }
 
 inline void ExpectFixtureBytes(const std::string& name, const Bytes& bytes)
 {
     WriteFixtureIfAsked(name, bytes);
     EXPECT_EQ(ReadFixture(name), bytes) << name;
-}
-
-// A temporary folder, removed with everything in it.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qen-plist-XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-inline void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 inline gAny Dict(std::initializer_list<std::pair<const std::string, gAny>> entries)

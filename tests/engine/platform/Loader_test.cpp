@@ -1,32 +1,17 @@
+#include "tests/TestSupport.h"
+
 #include "engine/platform/Loader.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
 namespace
 {
-template <typename Predicate> bool WaitFor(Predicate done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-bool ThreadListed(const QCThread* thread)
-{
-    const auto& list = QCThread::List();
-    return std::find(list.begin(), list.end(), thread) != list.end();
-}
+using testsupport::ThreadListed;
+using testsupport::WaitFor;
 
 // A task whose procedure fills a table, then reports 100; or waits at a gate, or until it is asked to stop.
 class TestLoader : public QEN::QC_LOADER

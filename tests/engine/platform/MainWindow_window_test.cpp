@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -17,6 +16,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Xlib's macros (None, Bool, ...) clash with the headers above: it comes last.
+#include "tests/XCloseRequest.h"
 
 namespace
 {
@@ -35,34 +37,10 @@ void Log(char kind, intptr_t code)
     gEvents.push_back(
         {kind, code, input ? input->GetCharacter() : u'\0', input ? input->GetMousePosition() : QS_POINT()});
 }
-int32_t OnDown(intptr_t code)
+// A slot that logs its event; key slots keep the key code, the others log 0.
+template <char Kind, bool WithCode = false> int32_t On(intptr_t code)
 {
-    Log('d', code);
-    return 1;
-}
-int32_t OnUp(intptr_t code)
-{
-    Log('u', code);
-    return 1;
-}
-int32_t OnMove(intptr_t)
-{
-    Log('m', 0);
-    return 1;
-}
-int32_t OnActivate(intptr_t)
-{
-    Log('a', 0);
-    return 1;
-}
-int32_t OnDeactivate(intptr_t)
-{
-    Log('x', 0);
-    return 1;
-}
-int32_t OnQuit(intptr_t)
-{
-    Log('q', 0);
+    Log(Kind, WithCode ? code : 0);
     return 1;
 }
 
@@ -97,12 +75,12 @@ class WindowTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        QCApplication::KeyDownCallback = CreateCallback(&OnDown, nullptr, 0);
-        QCApplication::KeyUpCallback = CreateCallback(&OnUp, nullptr, 0);
-        QCApplication::MouseMoveCallback = CreateCallback(&OnMove, nullptr, 0);
-        QCApplication::ActivateCallback = CreateCallback(&OnActivate, nullptr, 0);
-        QCApplication::DeactivateCallback = CreateCallback(&OnDeactivate, nullptr, 0);
-        QCApplication::QuitCallback = CreateCallback(&OnQuit, nullptr, 0);
+        QCApplication::KeyDownCallback = CreateCallback(&On<'d', true>, nullptr, 0);
+        QCApplication::KeyUpCallback = CreateCallback(&On<'u', true>, nullptr, 0);
+        QCApplication::MouseMoveCallback = CreateCallback(&On<'m'>, nullptr, 0);
+        QCApplication::ActivateCallback = CreateCallback(&On<'a'>, nullptr, 0);
+        QCApplication::DeactivateCallback = CreateCallback(&On<'x'>, nullptr, 0);
+        QCApplication::QuitCallback = CreateCallback(&On<'q'>, nullptr, 0);
         sInput = new QCInput();
         QEN::gInput = sInput;
         sWindow = new QCMainWindow();
@@ -304,14 +282,7 @@ TEST_F(WindowTest, CloseRequestsReachOnlyTheQuitSlot)
     gEvents.clear();
 
     // The window manager's close: WM_DELETE_WINDOW through the X server.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = sXid;
-    close.xclient.message_type = XInternAtom(sDisplay, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(sDisplay, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(sDisplay, sXid, False, NoEventMask, &close);
+    SendCloseRequest(sDisplay, sXid);
     XFlush(sDisplay);
     ASSERT_TRUE(PumpUntil([]() { return Count('q') > 0; })) << "no quit";
     PumpFor(200);

@@ -1,25 +1,16 @@
+#include "tests/TestSupport.h"
+
 #include "engine/platform/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <thread>
 
 namespace
 {
-// Waits for a condition another thread brings about; fails the test instead of hanging.
-template <typename Predicate> bool WaitFor(Predicate done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 bool InList(uint32_t id)
 {

@@ -50,10 +50,7 @@ private:
 };
 BaseFolder* BaseFolder::m_instance = static_cast<BaseFolder*>(::testing::AddGlobalTestEnvironment(new BaseFolder));
 
-std::string Resources()
-{
-    return QCFileSystem::Instance().GetResourcesFolder();
-}
+using testfiles::Resources;
 
 struct Loaded
 {

@@ -10,35 +10,12 @@
 
 #include <atomic>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
-// The file system fixes its folders once per process: one base folder for every test here.
-class BaseFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<testfiles::TempDir>();
-        ASSERT_EQ(chdir(m_dir->Path().c_str()), 0);
-        QCFileSystem::Instance();
-    }
-    void TearDown() override
-    {
-        if (chdir("/") == 0)
-            m_dir.reset();
-    }
+::testing::Environment* const gBaseFolder = ::testing::AddGlobalTestEnvironment(new testfiles::BaseFolder);
 
-private:
-    std::unique_ptr<testfiles::TempDir> m_dir;
-};
-::testing::Environment* const gBaseFolder = ::testing::AddGlobalTestEnvironment(new BaseFolder);
-
-std::string Resources()
-{
-    return QCFileSystem::Instance().GetResourcesFolder();
-}
+using testfiles::Resources;
 
 void Write(const std::string& relative, const std::string& text)
 {

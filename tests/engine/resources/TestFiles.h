@@ -1,11 +1,17 @@
 // Temporary folders and small file helpers shared by the resources tests.
 #pragma once
 
+#include "engine/resources/FileSystem.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace testfiles
@@ -35,6 +41,33 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The file system fixes its folders once per process, in the working directory of its first use: a test
+// executable registers one of these to run every test under one temporary base folder.
+class BaseFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_dir = std::make_unique<TempDir>();
+        ASSERT_EQ(chdir(m_dir->Path().c_str()), 0);
+        QCFileSystem::Instance();
+    }
+    void TearDown() override
+    {
+        if (chdir("/") == 0)
+            m_dir.reset();
+    }
+
+private:
+    std::unique_ptr<TempDir> m_dir;
+};
+
+// The "Resources" folder under the base folder, with a trailing slash.
+inline std::string Resources()
+{
+    return QCFileSystem::Instance().GetResourcesFolder();
+}
 
 inline void WriteFile(const std::string& path, const Bytes& bytes)
 {

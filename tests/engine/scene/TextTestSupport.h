@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace texttest
 {
@@ -28,30 +27,8 @@ inline std::unique_ptr<pugi::xml_document> LoadXml(const std::string& path)
     return document;
 }
 
-// The file system fixes its folders once per process: every test here works under one temporary base.
-class BaseFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<testfiles::TempDir>();
-        ASSERT_EQ(chdir(m_dir->Path().c_str()), 0);
-        QCFileSystem::Instance();
-    }
-    void TearDown() override
-    {
-        if (chdir("/") == 0)
-            m_dir.reset();
-    }
-
-private:
-    std::unique_ptr<testfiles::TempDir> m_dir;
-};
-
-inline std::string Resources()
-{
-    return QCFileSystem::Instance().GetResourcesFolder();
-}
+using testfiles::BaseFolder;
+using testfiles::Resources;
 
 inline void CopyInto(const std::string& source, const std::string& relative)
 {

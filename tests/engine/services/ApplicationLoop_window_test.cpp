@@ -1,5 +1,6 @@
 // The real start-up on a display, the loop steps on a fake clock, the video mode, the resource release and the
 // shutdown. The tests run in order on one started engine.
+#include "tests/TestSupport.h"
 #include "tests/engine/services/LoopTestSupport.h"
 
 #include "engine/audio/SoundManager.h"
@@ -40,11 +41,7 @@ int32_t CountShutdown(intptr_t)
     return 1;
 }
 
-bool ThreadListed(const QCThread* thread)
-{
-    const auto& list = QCThread::List();
-    return std::find(list.begin(), list.end(), thread) != list.end();
-}
+using testsupport::ThreadListed;
 
 class Engine : public ::testing::Test
 {
@@ -242,16 +239,11 @@ TEST_F(Engine, ShutdownStopsTheSoundThreadAndDeletesTheEngineObjects)
     QCApplication::CommandLine = new QCPropertyMap();
     EXPECT_EQ(App().Shutdown(), 1);
     EXPECT_FALSE(ThreadListed(soundThread));
-    EXPECT_EQ(QEN::gInput, nullptr);
+    looptest::ExpectNoEngineObjects();
     EXPECT_EQ(QEN::gCurrentInput, nullptr);
-    EXPECT_EQ(QEN::gRenderer, nullptr);
-    EXPECT_EQ(QEN::gMainWindow, nullptr);
     EXPECT_EQ(QEN::gFrameTimer, nullptr);
-    EXPECT_EQ(QEN::gSoundManager, nullptr);
     EXPECT_EQ(QCSoundManager::GetInstance(), nullptr);
-    EXPECT_EQ(QEN::gRepository, nullptr);
     EXPECT_EQ(QCApplication::CommandLine, nullptr);
-    EXPECT_EQ(QCApplication::RunFrameCallback, nullptr);
     EXPECT_EQ(QCApplication::ReleaseResourceCallback, nullptr);
     // Nothing is left to delete a second time.
     EXPECT_EQ(App().Shutdown(), 1);

@@ -191,12 +191,7 @@ TEST(StartUp, WithoutADisplayFailsWithTheErrorBox)
         EXPECT_LT(result, 0);
         EXPECT_NE(text.find("Error: "), std::string::npos) << text;
         EXPECT_FALSE(initInvoked);
-        EXPECT_EQ(QEN::gInput, nullptr);
-        EXPECT_EQ(QEN::gMainWindow, nullptr);
-        EXPECT_EQ(QEN::gRenderer, nullptr);
-        EXPECT_EQ(QEN::gSoundManager, nullptr);
-        EXPECT_EQ(QEN::gRepository, nullptr);
-        EXPECT_EQ(QCApplication::RunFrameCallback, nullptr);
+        looptest::ExpectNoEngineObjects();
         delete QCApplication::InitCallback;
         QCApplication::InitCallback = nullptr;
     }

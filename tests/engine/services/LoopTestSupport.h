@@ -1,9 +1,12 @@
-// A fake millisecond clock and a fake sleep for the main loop, and slot counters, shared by the loop tests.
+// A fake millisecond clock and a fake sleep for the main loop, slot counters and checks shared by the loop tests.
 #pragma once
 
 #include "engine/platform/Application.h"
+#include "engine/platform/Globals.h"
 #include "engine/platform/Timer.h"
 #include "engine/services/ApplicationRun.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +47,17 @@ inline int32_t CountRender(intptr_t)
     ++gRenders;
     gNow += gRenderCost;
     return 1;
+}
+
+// No engine object is left: start-up made none, or shutdown deleted them all.
+inline void ExpectNoEngineObjects()
+{
+    EXPECT_EQ(QEN::gInput, nullptr);
+    EXPECT_EQ(QEN::gMainWindow, nullptr);
+    EXPECT_EQ(QEN::gRenderer, nullptr);
+    EXPECT_EQ(QEN::gSoundManager, nullptr);
+    EXPECT_EQ(QEN::gRepository, nullptr);
+    EXPECT_EQ(QCApplication::RunFrameCallback, nullptr);
 }
 
 // Installs the fake clock, the fake sleep and the counting slots.

@@ -1,6 +1,7 @@
-// Asks an X window to close as a window manager does: a WM_DELETE_WINDOW client message.
+// Asks an X window to close as a window manager does.
 // usage: qen_close_window WINDOW_ID
-#include <X11/Xlib.h>
+#include "../../XCloseRequest.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,14 +19,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const Window window = std::strtoul(argv[1], nullptr, 0);
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(display, window, False, NoEventMask, &close);
+    const Status sent = SendCloseRequest(display, window);
     XCloseDisplay(display);
     return sent ? 0 : 1;
 }
