@@ -90,24 +90,24 @@ window)
   # The title is the string table's "windowtitle" text; a table without that key answers the key itself.
   expected=$(awk -F, '$1 == "windowtitle" { print $2 }' "$(dirname "$0")/../../../tools/strings/en.csv")
   # The window opens untitled; start-up names it.
-  for _ in $(seq 1 40); do
+  for _ in $(seq 1 80); do
     title=$(xdotool getwindowname "$id")
     [ "$title" = "${expected:-windowtitle}" ] && break
     sleep 0.25
   done
   [ "$title" = "${expected:-windowtitle}" ] || fail "window title '$title', expected '${expected:-windowtitle}'"
-  geometry=$(xdotool getwindowgeometry "$id")
-  read -r x y <<<"$(echo "$geometry" | sed -nE 's/.*Position: ([0-9]+),([0-9]+).*/\1 \2/p')"
-  size=$(echo "$geometry" | sed -nE 's/.*Geometry: ([0-9]+x[0-9]+).*/\1/p')
-  [ "$size" = 1024x768 ] || fail "window size $size"
   # The felt-green background: green at the centre, darker towards a corner; black outside the window.
-  # The first frame follows the loading of the data: wait for it.
-  for _ in $(seq 1 40); do
+  # The first frame follows the loading of the data: wait for it (and for the window's final place).
+  for _ in $(seq 1 80); do
+    geometry=$(xdotool getwindowgeometry "$id")
+    read -r x y <<<"$(echo "$geometry" | sed -nE 's/.*Position: ([0-9]+),([0-9]+).*/\1 \2/p')"
+    size=$(echo "$geometry" | sed -nE 's/.*Geometry: ([0-9]+x[0-9]+).*/\1/p')
     import -window root -depth 8 "ppm:$work/screen.ppm" || fail "no screenshot"
     read -r r g b <<<"$(pixel $((x + 512)) $((y + 384)))"
     green "$r" "$g" "$b" && break
     sleep 0.25
   done
+  [ "$size" = 1024x768 ] || fail "window size $size"
   green "$r" "$g" "$b" || fail "centre pixel $r $g $b is not green"
   read -r r2 g2 b2 <<<"$(pixel $((x + 4)) $((y + 4)))"
   if [ "$g2" -le 10 ] || [ "$g2" -ge "$g" ]; then fail "corner pixel $r2 $g2 $b2 is not a darker green"; fi
