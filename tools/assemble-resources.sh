@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Assembles the Resources folder the program reads from the repository's data folder:
 #   - copies every file of SOURCE (but its CMakeLists.txt), then of each --extra folder (generated data);
-#   - draws the GUI and title textures into their groups (make-textures.py, make-sprite-sheet.py);
+#   - draws the GUI, title and cursor textures and the spinner sheet into their groups (make-textures.py,
+#     make-sprite-sheet.py);
 #   - writes each --lzo file in the "qenlzo" compressed form (the qenlzo tool);
 #   - packs each --group folder into a ZIP archive with the archive password, named as the folder;
 #   - installs the password file beside Resources, readable only by its owner.

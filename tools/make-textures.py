@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the bundled GUI and title textures as RGBA PNG files (standard library only).
+"""Draws the bundled GUI, title and cursor textures as RGBA PNG files (standard library only).
 
 usage: make-textures.py OUT_FOLDER  -- writes gui/*.png, title/*.png and other/*.png below OUT_FOLDER.
 """

@@ -93,12 +93,9 @@ OURS = {
 
 def generate():
     FIXTURES.mkdir(parents=True, exist_ok=True)
-    for name, value in IDENTICAL.items():
+    for name, value in {**IDENTICAL, **READ}.items():
         (FIXTURES / (name + ".bplist")).write_bytes(plistlib.dumps(value, fmt=plistlib.FMT_BINARY))
-    for name, value in READ.items():
-        (FIXTURES / (name + ".bplist")).write_bytes(plistlib.dumps(value, fmt=plistlib.FMT_BINARY))
-    xml = {k: v for k, v in READ["kinds"].items()}
-    (FIXTURES / "kinds.plist").write_bytes(plistlib.dumps(xml, fmt=plistlib.FMT_XML))
+    (FIXTURES / "kinds.plist").write_bytes(plistlib.dumps(READ["kinds"], fmt=plistlib.FMT_XML))
 
 
 def check():

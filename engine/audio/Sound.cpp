@@ -6,9 +6,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <algorithm>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>

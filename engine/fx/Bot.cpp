@@ -8,11 +8,7 @@ namespace
 {
 float LerpValue(float from, float to, float t)
 {
-    if (t <= 0.0f)
-        return from;
-    if (t >= 1.0f)
-        return to;
-    return from + (to - from) * t;
+    return Lerp(from, to, Clamp(t, 0.0f, 1.0f));
 }
 
 QEN::QS_COLORf LerpValue(const QEN::QS_COLORf& from, const QEN::QS_COLORf& to, float t)

@@ -2,6 +2,7 @@
 
 #include "engine/platform/Thread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -52,10 +53,9 @@ int32_t DefaultQuit(intptr_t)
 
 void ExitProgram(int32_t code)
 {
-    bool othersRunning = false;
-    for (const QCThread* thread : QCThread::List())
-        othersRunning = othersRunning || thread->GetExitCode() == QCThread::kStillActive;
-    if (!othersRunning)
+    const std::vector<QCThread*>& threads = QCThread::List();
+    if (std::none_of(threads.begin(), threads.end(),
+                     [](const QCThread* thread) { return thread->GetExitCode() == QCThread::kStillActive; }))
         std::exit(code);
     std::cout.flush();
     std::cerr.flush();

@@ -42,7 +42,7 @@ public:
     int32_t Initialize(const std::string& title);
     // Sound thread, main loop, shutdown slot.
     void Run();
-    // Stops the engine threads, deletes the engine singletons and frees the engine-owned slots; 1.
+    // Stops the sound thread, deletes the engine singletons and frees the engine-owned slots; 1.
     int32_t Shutdown();
     // Nothing when all four equal the settings; else stores them and applies them to the window, then the renderer.
     void SetVideoMode(int32_t width, int32_t height, bool fullScreen, bool desktopSized);

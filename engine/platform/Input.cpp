@@ -8,12 +8,6 @@
 
 namespace
 {
-void InvokeSlot(const QCCallback* slot, int32_t code)
-{
-    if (slot && slot->function)
-        QCCallback::Invoke(slot, code);
-}
-
 // The character a key types on its own, upper-cased by the flag; 0 for keys that type nothing.
 char16_t TranslateKey(int32_t code, bool upperCase)
 {
@@ -87,7 +81,7 @@ void QCInput::OnKeyDown(int32_t code)
             m_characters[1] = 0;
         }
     }
-    InvokeSlot(QCApplication::KeyDownCallback, code);
+    QCCallback::Invoke(QCApplication::KeyDownCallback, code);
 }
 
 void QCInput::OnKeyUp(int32_t code)
@@ -96,7 +90,7 @@ void QCInput::OnKeyUp(int32_t code)
         return;
     if (code != kCapsSlot)
         m_keyStates[code] = kReleased;
-    InvokeSlot(QCApplication::KeyUpCallback, code);
+    QCCallback::Invoke(QCApplication::KeyUpCallback, code);
 }
 
 void QCInput::SetUpperCase(bool shift, bool capsLock)
@@ -109,7 +103,7 @@ void QCInput::OnMouseMove(QS_POINT client, const QCMainWindow* window)
     const QS_POINT logical = window ? window->ClientToLogical(client) : client;
     m_previousMousePosition = m_mousePosition;
     m_mousePosition = logical;
-    InvokeSlot(QCApplication::MouseMoveCallback, 0);
+    QCCallback::Invoke(QCApplication::MouseMoveCallback, 0);
 }
 
 bool QCInput::IsSpecialKey(int32_t code)

@@ -86,12 +86,6 @@ void ShowBoxNow(const char* caption, const char* text)
     if (SDL_ShowSimpleMessageBox(0, caption, text, parent) != 0)
         std::fprintf(stderr, "message box: %s\n", SDL_GetError());
 }
-
-void InvokeSlot(const QCCallback* slot)
-{
-    if (slot && slot->function)
-        QCCallback::Invoke(slot, 0);
-}
 } // namespace
 
 QCMainWindow::QCMainWindow()
@@ -224,14 +218,14 @@ void QCMainWindow::WindowProc(Message message)
     switch (message)
     {
     case Message::Activate:
-        InvokeSlot(QCApplication::ActivateCallback);
+        QCCallback::Invoke(QCApplication::ActivateCallback, 0);
         break;
     case Message::Deactivate:
-        InvokeSlot(QCApplication::DeactivateCallback);
+        QCCallback::Invoke(QCApplication::DeactivateCallback, 0);
         break;
     case Message::Close:
         // Only the quit slot: the game ends the loop itself, the window stays.
-        InvokeSlot(QCApplication::QuitCallback);
+        QCCallback::Invoke(QCApplication::QuitCallback, 0);
         break;
     }
 }

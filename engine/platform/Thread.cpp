@@ -66,13 +66,11 @@ bool QCThread::Terminate()
     m_exitCode.store(static_cast<uint32_t>(kTerminated));
 
     auto& list = ThreadList();
-    const uint32_t id = m_id;
-    auto found = std::find_if(list.begin(), list.end(), [id](const QCThread* t) { return t->m_id == id; });
+    auto found = std::find(list.begin(), list.end(), this);
     if (found != list.end())
     {
-        QCThread* record = *found;
         list.erase(found);
-        delete record; // normally this record
+        delete this;
     }
     return true;
 }

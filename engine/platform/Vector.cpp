@@ -3,7 +3,6 @@
 #include "engine/platform/Text.h"
 
 #include <algorithm>
-
 #include <cctype>
 #include <cmath>
 #include <iomanip>
@@ -118,9 +117,7 @@ float GetAngleBetween(const QS_VECTOR2& a, const QS_VECTOR2& b)
 
 float GetDistance(const QS_VECTOR2& a, const QS_VECTOR2& b)
 {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return (b - a).Length();
 }
 
 QS_COLOR::QS_COLOR(uint32_t argb)

@@ -6,8 +6,8 @@
 #include "engine/render/Renderer.h"
 
 #include <GL/gl.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <cstdio>
 
 QCTexture::QCTexture(QCRenderer* owner, int width, int height)

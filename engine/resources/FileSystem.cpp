@@ -7,7 +7,6 @@
 #include "engine/resources/ZipArchive.h"
 
 #include <algorithm>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>

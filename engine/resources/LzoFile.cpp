@@ -1,5 +1,7 @@
 #include "engine/resources/LzoFile.h"
 
+#include "engine/resources/LittleEndian.h"
+
 #include <lzo/lzo1x.h>
 
 #include <cstring>
@@ -44,8 +46,7 @@ bool QCLzoFile::Open(const char* path)
         Close();
         return false;
     }
-    m_size = static_cast<uint32_t>(size[0]) | static_cast<uint32_t>(size[1]) << 8 |
-             static_cast<uint32_t>(size[2]) << 16 | static_cast<uint32_t>(size[3]) << 24;
+    m_size = DecodeLittleEndian(size);
     // A damaged header must not make the caller allocate gigabytes for a small block.
     if (!SizeFitsBlock(m_size, GetFileLength() - kHeaderSize))
     {

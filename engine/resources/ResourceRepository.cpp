@@ -12,9 +12,7 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <iostream>
 
 namespace
 {
@@ -277,7 +275,8 @@ QCSound* QCResourceRepository::GetSound(const std::string& name, int32_t bufferC
         if (!sound)
         {
             if (resource->data)
-                std::fprintf(stderr, "%s: not an Ogg Vorbis sound\n", name.c_str());
+                std::fprintf(stderr, "%s: %s\n", name.c_str(),
+                             manager ? "not an Ogg Vorbis sound" : "no sound manager");
             QCFileSystem::FreeResourceData(resource);
             return nullptr;
         }

@@ -1,21 +1,8 @@
 #include "engine/resources/SaveStream.h"
 
+#include "engine/resources/LittleEndian.h"
+
 #include <cstring>
-
-namespace
-{
-void EncodeLittleEndian(uint32_t value, unsigned char bytes[4])
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint32_t DecodeLittleEndian(const unsigned char bytes[4])
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-} // namespace
 
 QCSaveStream::~QCSaveStream()
 {

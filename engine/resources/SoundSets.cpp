@@ -34,8 +34,7 @@ int32_t QCSoundSets::Load(const pugi::xml_node& element)
 
 QCSoundSets::Group* QCSoundSets::Find(const std::string& name)
 {
-    auto found = m_groups.find(name);
-    return found != m_groups.end() ? found->second.get() : nullptr;
+    return const_cast<Group*>(FindGroup(name));
 }
 
 const QCSoundSets::Group* QCSoundSets::FindGroup(const std::string& name) const

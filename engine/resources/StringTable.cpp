@@ -85,9 +85,8 @@ const char* QCStringTable::GetText(const char* key) const
 {
     if (!key)
         return key;
-    size_t length = std::strlen(key);
     for (const auto& entry : m_entries)
-        if (entry->key.size() == length && std::memcmp(entry->key.data(), key, length) == 0)
+        if (entry->key == key)
             return entry->text.c_str();
     return key;
 }

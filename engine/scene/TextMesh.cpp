@@ -150,17 +150,9 @@ void QCTextMesh::AllocateBuffers(int32_t maxLength)
     const size_t slots = static_cast<size_t>(m_maxLength) + 1;
     m_vertices.assign(slots * 4, QS_VERTEX());
     m_indices.resize(slots * 6);
-    for (size_t q = 0; q < slots; ++q)
-    {
-        const uint16_t first = static_cast<uint16_t>(4 * q);
-        uint16_t* at = &m_indices[q * 6];
-        at[0] = first;
-        at[1] = static_cast<uint16_t>(first + 1);
-        at[2] = static_cast<uint16_t>(first + 2);
-        at[3] = first;
-        at[4] = static_cast<uint16_t>(first + 2);
-        at[5] = static_cast<uint16_t>(first + 3);
-    }
+    const uint16_t* quad = QEN::GetQuadIndices();
+    for (size_t i = 0; i < m_indices.size(); ++i)
+        m_indices[i] = static_cast<uint16_t>(4 * (i / 6) + quad[i % 6]);
     m_text.assign(slots, L'\0');
 }
 

@@ -32,12 +32,6 @@ template <typename T> void DeleteGlobal(T*& pointer)
     pointer = nullptr;
 }
 
-void FreeSlot(QCCallback*& slot)
-{
-    delete slot;
-    slot = nullptr;
-}
-
 int32_t RunOneFrameSlot(intptr_t)
 {
     return QCApplication::Instance()->RunOneFrame();
@@ -46,32 +40,17 @@ int32_t RunOneFrameSlot(intptr_t)
 
 int32_t ReadCommandLine(QCPropertyMap& map, int argc, const char* const* argv)
 {
+    auto text = [argv](int i) { return argv[i] ? argv[i] : ""; };
     int32_t stored = 0;
-    std::string pendingKey;
-    bool pending = false;
     for (int i = 0; i < argc; ++i)
     {
-        const char* argument = argv[i] ? argv[i] : "";
-        if (argument[0] == '-')
-        {
-            if (pending)
-            {
-                map.AddBoolProperty(pendingKey.c_str(), true);
-                ++stored;
-            }
-            pendingKey = argument + 1;
-            pending = true;
-        }
-        else if (pending)
-        {
-            map.AddStringProperty(pendingKey.c_str(), argument);
-            ++stored;
-            pending = false;
-        }
-    }
-    if (pending)
-    {
-        map.AddBoolProperty(pendingKey.c_str(), true);
+        const char* argument = text(i);
+        if (argument[0] != '-')
+            continue;
+        if (i + 1 < argc && text(i + 1)[0] != '-')
+            map.AddStringProperty(argument + 1, text(++i));
+        else
+            map.AddBoolProperty(argument + 1, true);
         ++stored;
     }
     return stored;
@@ -247,8 +226,8 @@ int32_t QCApplication::Shutdown()
     DeleteGlobal(QEN::gRepository);
     DeleteGlobal(CommandLine);
 
-    FreeSlot(RunFrameCallback);
-    FreeSlot(ReleaseResourceCallback);
+    DeleteGlobal(RunFrameCallback);
+    DeleteGlobal(ReleaseResourceCallback);
     return 1;
 }
 

@@ -15,6 +15,7 @@
 
 #include <pugixml.hpp>
 
+#include <iterator>
 #include <memory>
 
 namespace
@@ -177,8 +178,10 @@ int32_t GameShutdown(intptr_t)
     QEN::gRepository->Purge();
     QEN::gRepository->RemoveGroup(kLanguageGroup);
 
-    for (const char* group : {"data/share/image/title", "data/share/image/gui", "data/share/main/other", "data", ""})
-        QEN::gRepository->RemoveGroup(group);
+    for (auto group = std::rbegin(kPasswordGroups); group != std::rend(kPasswordGroups); ++group)
+        QEN::gRepository->RemoveGroup(*group);
+    QEN::gRepository->RemoveGroup("data");
+    QEN::gRepository->RemoveGroup("");
     QEN::gRepository->Purge();
     QEN::gApplication->Shutdown();
 

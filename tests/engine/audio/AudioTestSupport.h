@@ -5,9 +5,9 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/platform/Application.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>

@@ -15,19 +15,6 @@ using QEN::WriteBinaryPlist;
 
 namespace
 {
-Bytes Text(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 Bytes BigEndian(uint64_t value, unsigned count)
 {
     Bytes bytes;
@@ -48,7 +35,7 @@ Bytes Trailer(unsigned offsetSize, unsigned refSize, uint64_t count, uint64_t ta
 // A file made of the given objects, numbered in order, with a correct offset table and trailer.
 Bytes Assemble(const std::vector<Bytes>& objects, unsigned offsetSize = 1, unsigned refSize = 1)
 {
-    Bytes file = Text("bplist00");
+    Bytes file = TextBytes("bplist00");
     std::vector<uint64_t> offsets;
     for (const Bytes& object : objects)
     {
@@ -89,7 +76,7 @@ uint64_t TrailerField(const Bytes& file, size_t at, unsigned size)
 
 TEST(BinaryPlistWriter, EmptyDictionaryIs42Bytes)
 {
-    const Bytes expected = Cat({Text("bplist00"), {0xD0}, {0x08}, Trailer(1, 1, 1, 9)});
+    const Bytes expected = Cat({TextBytes("bplist00"), {0xD0}, {0x08}, Trailer(1, 1, 1, 9)});
     const Bytes written = WriteBinaryPlist(gAny(gDictionary{}));
     EXPECT_EQ(written.size(), 42u);
     EXPECT_EQ(written, expected);
@@ -97,8 +84,8 @@ TEST(BinaryPlistWriter, EmptyDictionaryIs42Bytes)
 
 TEST(BinaryPlistWriter, OneEntryIs50Bytes)
 {
-    const Bytes expected =
-        Cat({Text("bplist00"), {0xD1, 0x01, 0x02, 0x51, 0x61, 0x10, 0x01}, {0x08, 0x0B, 0x0D}, Trailer(1, 1, 3, 15)});
+    const Bytes expected = Cat(
+        {TextBytes("bplist00"), {0xD1, 0x01, 0x02, 0x51, 0x61, 0x10, 0x01}, {0x08, 0x0B, 0x0D}, Trailer(1, 1, 3, 15)});
     const Bytes written = WriteBinaryPlist(Dict({{"a", Int(1)}}));
     EXPECT_EQ(written.size(), 50u);
     EXPECT_EQ(written, expected);
@@ -317,8 +304,8 @@ TEST(BinaryPlistReader, RefusesDamagedAndUnsupportedData)
         std::string message;
     };
     const Case cases[] = {
-        {"header only", Text("bplist00"), outOfBounds},
-        {"shorter than the trailer", Cat({Text("bplist00"), Bytes(20, 0)}), outOfBounds},
+        {"header only", TextBytes("bplist00"), outOfBounds},
+        {"shorter than the trailer", Cat({TextBytes("bplist00"), Bytes(20, 0)}), outOfBounds},
         {"truncated trailer", Bytes(one.begin(), one.end() - 1), "Plist: unsupported offset size"},
         {"offset table beyond the data", patched(8, BigEndian(1000, 8)), outOfBounds},
         {"offset table inside the trailer", patched(8, BigEndian(one.size() - 16, 8)), outOfBounds},

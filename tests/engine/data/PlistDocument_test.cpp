@@ -51,11 +51,6 @@ protected:
     QCResourceRepository m_repository;
 };
 
-Bytes TextBytes(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
 struct Calls
 {
     int count = 0;

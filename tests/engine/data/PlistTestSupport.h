@@ -53,6 +53,19 @@ inline void ExpectFixtureBytes(const std::string& name, const Bytes& bytes)
     EXPECT_EQ(ReadFixture(name), bytes) << name;
 }
 
+inline Bytes TextBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+inline Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 inline gAny Dict(std::initializer_list<std::pair<const std::string, gAny>> entries)
 {
     return gAny(gDictionary(entries));

@@ -41,13 +41,6 @@ Bytes LittleEndian(uint32_t value)
             static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
 }
 
-Bytes Cat(const Bytes& a, const Bytes& b)
-{
-    Bytes all = a;
-    all.insert(all.end(), b.begin(), b.end());
-    return all;
-}
-
 const char kXml[] = "<plist><dict><key>n</key><integer>3</integer><key>s</key><string>x</string></dict></plist>";
 } // namespace
 
@@ -165,7 +158,7 @@ TEST(Plist, StreamRoundTrip)
     }
     const Bytes file = ReadFile(dir / "save");
     const Bytes binary = QEN::WriteBinaryPlist(gAny(plist.GetEntries()));
-    EXPECT_EQ(file, Cat(LittleEndian(static_cast<uint32_t>(binary.size())), binary));
+    EXPECT_EQ(file, Cat({LittleEndian(static_cast<uint32_t>(binary.size())), binary}));
     EXPECT_EQ(std::string(file.begin() + 4, file.begin() + 12), "bplist00");
 
     gPlist read;
@@ -182,7 +175,7 @@ TEST(Plist, StreamForms)
 {
     TempDir dir;
     const std::string xml = kXml;
-    const Bytes xmlBytes(xml.begin(), xml.end());
+    const Bytes xmlBytes = TextBytes(xml);
     struct Case
     {
         const char* what;
@@ -190,13 +183,13 @@ TEST(Plist, StreamForms)
         std::string error; // empty: loads n = 3
     };
     const Case cases[] = {
-        {"XML after the count", Cat(LittleEndian(static_cast<uint32_t>(xml.size())), xmlBytes), ""},
-        {"followed by more data", Cat(Cat(LittleEndian(static_cast<uint32_t>(xml.size())), xmlBytes), {1, 2, 3}), ""},
+        {"XML after the count", Cat({LittleEndian(static_cast<uint32_t>(xml.size())), xmlBytes}), ""},
+        {"followed by more data", Cat({LittleEndian(static_cast<uint32_t>(xml.size())), xmlBytes, {1, 2, 3}}), ""},
         {"count of 0", LittleEndian(0), "Plist: Empty plist data"},
         {"no count", {}, "Plist: Empty plist data"},
-        {"count beyond the data", Cat(LittleEndian(static_cast<uint32_t>(xml.size() + 1)), xmlBytes),
+        {"count beyond the data", Cat({LittleEndian(static_cast<uint32_t>(xml.size() + 1)), xmlBytes}),
          "Plist: stream ends inside the plist data"},
-        {"huge count", Cat(LittleEndian(0xFFFFFFF0u), xmlBytes), "Plist: stream ends inside the plist data"},
+        {"huge count", Cat({LittleEndian(0xFFFFFFF0u), xmlBytes}), "Plist: stream ends inside the plist data"},
     };
     for (const Case& c : cases)
     {
@@ -262,7 +255,7 @@ TEST(Plist, XmlFileCheckedByPlistlib)
     std::ostringstream text;
     document.save(text);
     const std::string xml = text.str();
-    WriteFixtureIfAsked("ours-kinds.plist", Bytes(xml.begin(), xml.end()));
+    WriteFixtureIfAsked("ours-kinds.plist", TextBytes(xml));
 
     // Read back: integers as 32-bit ints (clamped), reals as doubles of their 6-digit text.
     const Bytes file = ReadFixture("ours-kinds.plist");

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 
 using testfiles::Bytes;
 
@@ -22,33 +21,20 @@ int32_t CountError(intptr_t)
     return 0;
 }
 
-// The file system fixes its folders once per process: every test of this executable runs in one base
-// folder made here, with a "Resources" folder the file system creates.
-class BaseFolder : public ::testing::Environment
+// The shared base folder, with the error callback counting during the file system's first use: it makes the
+// missing "Resources" folder and reports it.
+class BaseFolder : public testfiles::BaseFolder
 {
 public:
     void SetUp() override
     {
-        m_dir = std::make_unique<testfiles::TempDir>();
-        ASSERT_EQ(chdir(m_dir->Path().c_str()), 0);
         QCApplication::ErrorCallback = CreateCallback(CountError, "error", 0);
-        QCFileSystem::Instance();
+        testfiles::BaseFolder::SetUp();
         delete QCApplication::ErrorCallback;
         QCApplication::ErrorCallback = nullptr;
     }
-    void TearDown() override
-    {
-        if (chdir("/") == 0)
-            m_dir.reset();
-    }
-    static std::string Path() { return m_instance->m_dir->Path().string(); }
-
-    static BaseFolder* m_instance;
-
-private:
-    std::unique_ptr<testfiles::TempDir> m_dir;
 };
-BaseFolder* BaseFolder::m_instance = static_cast<BaseFolder*>(::testing::AddGlobalTestEnvironment(new BaseFolder));
+BaseFolder* const gBaseFolder = static_cast<BaseFolder*>(::testing::AddGlobalTestEnvironment(new BaseFolder));
 
 using testfiles::Resources;
 
@@ -128,7 +114,7 @@ size_t EntryDataOffset(const Bytes& zip, const std::string& name)
 TEST(FileSystem, FixesTheFoldersAndEntersResources)
 {
     QCFileSystem& files = QCFileSystem::Instance();
-    std::string base = std::filesystem::canonical(BaseFolder::Path()).string();
+    std::string base = std::filesystem::canonical(gBaseFolder->Path()).string();
     EXPECT_EQ(files.GetBaseFolder(), base + "/");
     EXPECT_EQ(files.GetResourcesFolder(), base + "/Resources/");
     EXPECT_EQ(QCFileSystem::GetPathType(files.GetResourcesFolder()), QCFileSystem::PathDirectory);

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <unistd.h>
-
 namespace
 {
+::testing::Environment* const gBaseFolder = ::testing::AddGlobalTestEnvironment(new testfiles::BaseFolder);
+
 const char kSoundXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <sound>
   <group name="music">
@@ -42,20 +42,13 @@ class SoundSets : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        sBase = new testfiles::TempDir();
-        ASSERT_EQ(chdir(sBase->Path().c_str()), 0);
-        const std::string resources = QCFileSystem::Instance().GetResourcesFolder();
+        const std::string resources = testfiles::Resources();
         const testfiles::Bytes tone =
             testfiles::ReadFile(std::string(QEN_SOURCE_DIR) + "/tests/engine/audio/fixtures/tone-short.ogg");
         ASSERT_FALSE(tone.empty());
         for (const char* name : {"a.ogg", "b.ogg", "c.ogg"})
             testfiles::WriteFile(resources + "data/snd/" + name, tone);
         testfiles::WriteFile(resources + "data/snd/bad.ogg", std::string("not a sound"));
-    }
-    static void TearDownTestSuite()
-    {
-        if (chdir("/") == 0)
-            delete sBase;
     }
     void SetUp() override
     {
@@ -82,14 +75,12 @@ protected:
         m_sets.Update();
     }
 
-    static testfiles::TempDir* sBase;
     // Declared first, deleted last: the repository's sounds go before the device.
     QCSoundManager m_manager;
     QCResourceRepository m_repository;
     pugi::xml_document m_document;
     QCSoundSets m_sets;
 };
-testfiles::TempDir* SoundSets::sBase = nullptr;
 
 TEST_F(SoundSets, LoadReadsGroupsAndSoundsWhateverTheirElementNames)
 {

@@ -58,6 +58,8 @@ public:
         if (chdir("/") == 0)
             m_dir.reset();
     }
+    // Empty outside SetUp and TearDown.
+    std::filesystem::path Path() const { return m_dir ? m_dir->Path() : std::filesystem::path(); }
 
 private:
     std::unique_ptr<TempDir> m_dir;

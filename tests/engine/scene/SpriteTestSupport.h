@@ -1,6 +1,8 @@
 // Test images in a resource group of a fresh base folder, with a repository, for the sprite tests.
 #pragma once
 
+#include "tests/engine/resources/TestFiles.h"
+
 #include "engine/platform/Globals.h"
 #include "engine/resources/FileSystem.h"
 #include "engine/resources/ResourceRepository.h"
@@ -8,14 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace spritetest
 {
@@ -26,8 +22,7 @@ const uint32_t kBoxColor = 0xFF8000u;
 // Uncompressed 32-bit TGA, rows from the top; pixel(x, y) gives 0xAARRGGBB.
 inline void WriteTga(const std::string& path, int width, int height, const std::function<uint32_t(int, int)>& pixel)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::vector<unsigned char> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    testfiles::Bytes bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     bytes.push_back(static_cast<unsigned char>(width));
     bytes.push_back(static_cast<unsigned char>(width >> 8));
     bytes.push_back(static_cast<unsigned char>(height));
@@ -43,35 +38,24 @@ inline void WriteTga(const std::string& path, int width, int height, const std::
             bytes.push_back(static_cast<unsigned char>(argb >> 16));
             bytes.push_back(static_cast<unsigned char>(argb >> 24));
         }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testfiles::WriteFile(path, bytes);
 }
 
 // The file system fixes its folders once per process: one temporary base folder holding the group
 // "data/sprites" with "box.tga" (40 x 20), "sheet.tga" (64 x 16, four cells) and "big.tga" (256 x 256).
-class ResourceFolder : public ::testing::Environment
+class ResourceFolder : public testfiles::BaseFolder
 {
 public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qen-sprites-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        m_path = made;
-        ASSERT_EQ(chdir(m_path.c_str()), 0);
+        BaseFolder::SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
         const std::string group = QCFileSystem::Instance().GetResourcesFolder() + "data/sprites/";
         WriteTga(group + "box.tga", 40, 20, [](int, int) { return 0xFF000000u | kBoxColor; });
         WriteTga(group + "sheet.tga", 64, 16, [](int x, int) { return 0xFF000000u | kCellColors[x / 16]; });
         WriteTga(group + "big.tga", 256, 256, [](int, int) { return 0xFFFFFFFFu; });
     }
-    void TearDown() override
-    {
-        if (chdir("/") == 0 && !m_path.empty())
-            std::filesystem::remove_all(m_path);
-    }
-
-private:
-    std::string m_path;
 };
 
 // Registered once per test program, however many files include this header.
