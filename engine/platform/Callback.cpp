@@ -18,3 +18,9 @@ QCCallback* CreateCallback(QCCallback::Function function, const char* name, intp
 {
     return new QCCallback(function, name, boundArgument);
 }
+
+void FreeCallback(QCCallback*& slot)
+{
+    delete slot;
+    slot = nullptr;
+}

@@ -21,3 +21,5 @@ public:
 
 // A new record on the heap; a null name gives the empty name.
 QCCallback* CreateCallback(QCCallback::Function function, const char* name, intptr_t boundArgument);
+// Deletes the record a slot holds and clears the slot.
+void FreeCallback(QCCallback*& slot);

@@ -226,8 +226,8 @@ int32_t QCApplication::Shutdown()
     DeleteGlobal(QEN::gRepository);
     DeleteGlobal(CommandLine);
 
-    DeleteGlobal(RunFrameCallback);
-    DeleteGlobal(ReleaseResourceCallback);
+    FreeCallback(RunFrameCallback);
+    FreeCallback(ReleaseResourceCallback);
     return 1;
 }
 

@@ -69,12 +69,6 @@ void SetWindowTitle()
     strings.GetWideText(title, "windowtitle");
     QEN::gMainWindow->SetTitle(WideToUtf8(title).c_str());
 }
-
-void FreeSlot(QCCallback*& slot)
-{
-    delete slot;
-    slot = nullptr;
-}
 } // namespace
 
 const std::string& GetArchivePassword()
@@ -93,7 +87,7 @@ int32_t GameEntry(intptr_t)
     QCApplication::KeyUpCallback = CreateCallback(&GameKeyUp, nullptr, 0);
     QCApplication::MouseMoveCallback = CreateCallback(&GameMouseMove, nullptr, 0);
     QCApplication::ShutdownCallback = CreateCallback(&GameShutdown, nullptr, 0);
-    FreeSlot(QCApplication::QuitCallback);
+    FreeCallback(QCApplication::QuitCallback);
     QCApplication::QuitCallback = CreateCallback(&GameQuit, nullptr, 0);
     QCApplication::ActivateCallback = CreateCallback(&GameActivate, nullptr, 0);
     QCApplication::DeactivateCallback = CreateCallback(&GameDeactivate, nullptr, 0);
@@ -190,6 +184,6 @@ int32_t GameShutdown(intptr_t)
           &QCApplication::KeyDownCallback, &QCApplication::KeyUpCallback, &QCApplication::MouseMoveCallback,
           &QCApplication::ShutdownCallback, &QCApplication::QuitCallback, &QCApplication::ActivateCallback,
           &QCApplication::DeactivateCallback, &QCApplication::EntryCallback})
-        FreeSlot(*slot);
+        FreeCallback(*slot);
     return 1;
 }

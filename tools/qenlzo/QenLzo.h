@@ -1,6 +1,8 @@
 // Builds the bytes of a "qenlzo" file: signature, little-endian uncompressed size, one LZO1X block.
 #pragma once
 
+#include "engine/resources/LittleEndian.h"
+
 #include <lzo/lzo1x.h>
 
 #include <cstdint>
@@ -21,9 +23,9 @@ inline std::vector<unsigned char> Compress(const std::vector<unsigned char>& dat
     if (lzo1x_999_compress(data.data(), data.size(), block.data(), &blockLength, work.data()) != LZO_E_OK)
         return {};
     std::vector<unsigned char> file = {'q', 'e', 'n', 'l', 'z', 'o'};
-    uint32_t size = static_cast<uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i)
-        file.push_back(static_cast<unsigned char>(size >> (8 * i)));
+    unsigned char size[4];
+    EncodeLittleEndian(static_cast<uint32_t>(data.size()), size);
+    file.insert(file.end(), size, size + 4);
     file.insert(file.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(blockLength));
     return file;
 }

@@ -1,6 +1,8 @@
 // Fixtures, a recording sound device and the analysis of what it recorded, shared by the sound tests.
 #pragma once
 
+#include "tests/TempFiles.h"
+
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/platform/Application.h"
@@ -14,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,17 +23,12 @@
 
 namespace audiotest
 {
-using Bytes = std::vector<unsigned char>;
+using testfiles::Bytes;
+using testfiles::ReadFile;
 using Clock = std::chrono::steady_clock;
 
 // Sample rate of the recording device.
 constexpr int kRate = 44100;
-
-inline Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // "tone-short.ogg": 0.5 s mono 22050 Hz; "tone-long.ogg": 132000 frames stereo 44100 Hz (exactly 11 chunks).
 inline Bytes Fixture(const std::string& name)
@@ -50,23 +46,8 @@ constexpr double kLongSeconds = 132000.0 / 44100.0;
 // A private folder for the process, removed at exit.
 inline const std::filesystem::path& TempFolder()
 {
-    struct Folder
-    {
-        std::filesystem::path path;
-        Folder()
-        {
-            std::string pattern = (std::filesystem::temp_directory_path() / "qen-audio-XXXXXX").string();
-            if (mkdtemp(pattern.data()))
-                path = pattern;
-        }
-        ~Folder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    };
-    static Folder folder;
-    return folder.path;
+    static const testfiles::TempDir folder;
+    return folder.Path();
 }
 
 inline std::string WavePath()

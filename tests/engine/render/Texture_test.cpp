@@ -1,4 +1,5 @@
 #include "RenderTestScreen.h"
+#include "tests/TempFiles.h"
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -11,35 +12,19 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
-namespace fs = std::filesystem;
 
 const uint32_t kTexturedPoint = 0x2402;
 // A 48 x 32 test image of 16 x 16 blocks: red green blue / white black yellow.
 const int kImageWidth = 48;
 const int kImageHeight = 32;
 const uint32_t kBlocks[2][3] = {{0xFF0000u, 0x00FF00u, 0x0000FFu}, {0xFFFFFFu, 0x000000u, 0xFFFF00u}};
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/qen-texture-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string File(const std::string& name) const { return (fs::path(path) / name).string(); }
-    std::string path;
-};
 
 SDL_Surface* MakeImage()
 {
@@ -97,17 +82,6 @@ bool SaveImage(const std::string& format, const std::string& path)
     return saved;
 }
 
-std::vector<char> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Draws the texture at one texel per pixel at (100, 100) and checks the six blocks.
 void ExpectBlocks(RenderTestScreen& screen, QCTexture* texture, int tolerance, const std::string& what)
 {
@@ -132,14 +106,14 @@ TEST(Texture, DecodesEachFormatAtTheImageSize)
         int tolerance;
     };
     const Case cases[] = {{"png", 0}, {"bmp", 0}, {"tga", 0}, {"jpg", 12}};
-    TempFolder folder;
+    testfiles::TempDir folder;
     RenderTestScreen screen;
     QCRenderer& r = screen.Renderer();
     for (const Case& c : cases)
     {
-        const std::string path = folder.File(std::string("image.") + c.format);
+        const std::string path = folder / (std::string("image.") + c.format);
         ASSERT_TRUE(SaveImage(c.format, path)) << c.format << ": " << SDL_GetError();
-        const std::vector<char> bytes = ReadBytes(path);
+        const testfiles::Bytes bytes = testfiles::ReadFile(path);
         QCTexture* fromFile = r.LoadTextureFromFile(path.c_str());
         // From memory without a name: formats without a signature are found all the same.
         QCTexture* fromMemory = r.LoadTextureFromMemory(bytes.data(), bytes.size());
@@ -156,19 +130,19 @@ TEST(Texture, DecodesEachFormatAtTheImageSize)
 
 TEST(Texture, UndecodableImagesGiveTheDefaultTexture)
 {
-    TempFolder folder;
-    WriteBytes(folder.File("text.png"), "this is not an image");
-    WriteBytes(folder.File("empty.bmp"), "");
-    SaveImage("png", folder.File("whole.png"));
-    const std::vector<char> png = ReadBytes(folder.File("whole.png"));
-    WriteBytes(folder.File("truncated.png"), std::string(png.data(), png.size() / 2));
+    testfiles::TempDir folder;
+    testfiles::WriteFile(folder / "text.png", "this is not an image");
+    testfiles::WriteFile(folder / "empty.bmp", "");
+    SaveImage("png", folder / "whole.png");
+    const testfiles::Bytes png = testfiles::ReadFile(folder / "whole.png");
+    testfiles::WriteFile(folder / "truncated.png", testfiles::Bytes(png.begin(), png.begin() + png.size() / 2));
     const char* names[] = {"text.png", "empty.bmp", "truncated.png", "missing.png"};
 
     RenderTestScreen screen;
     QCRenderer& r = screen.Renderer();
     for (const char* name : names)
     {
-        const std::string path = folder.File(name);
+        const std::string path = folder / name;
         testing::internal::CaptureStderr();
         EXPECT_EQ(r.LoadTextureFromFile(path.c_str()), r.GetDefaultTexture()) << name;
         // Said once, on a line of its own (a decoding library may add its own line before it).
@@ -232,9 +206,9 @@ TEST(Texture, UploadPixelsReplacesTheImageAtTheNextBind)
 
 TEST(Texture, ASecondThreadMakesAndReleasesTexturesForTheMainThread)
 {
-    TempFolder folder;
-    ASSERT_TRUE(SaveImage("png", folder.File("image.png")));
-    const std::vector<char> png = ReadBytes(folder.File("image.png"));
+    testfiles::TempDir folder;
+    ASSERT_TRUE(SaveImage("png", folder / "image.png"));
+    const testfiles::Bytes png = testfiles::ReadFile(folder / "image.png");
     RenderTestScreen screen;
     QCRenderer& r = screen.Renderer();
 
